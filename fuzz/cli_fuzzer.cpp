@@ -1,0 +1,29 @@
+// Feeds the command-line front end arbitrary argument vectors (NUL-separated) naming files
+// that do not exist, to check option parsing and its errors.
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "quillex/cli.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> args(1);
+  for (size_t i = 0; i < size && args.size() < 64; ++i) {
+    if (data[i] == 0) {
+      args.emplace_back();
+    } else {
+      args.back() += static_cast<char>(data[i]);
+    }
+  }
+  // Only files under a folder that does not exist, so the run never reads the machine's files.
+  for (std::string& arg : args)
+    if (!arg.empty() && arg[0] != '-' && arg != "index") arg = "/nonexistent-quillex-fuzz/" + arg;
+  std::ostringstream out, err;
+  const int status = quillex::Run(args, out, err);
+  if (status != 0 && status != 2) __builtin_trap();
+  if (status == 2 && !out.str().empty()) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The command-line front end: scripts the libraries and checks them without a display.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quillex {
+
+// Runs one command line (without the program name). Returns the exit status: 0 on success,
+// 2 on a usage error or unreadable input, when nothing is written to out.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace quillex
