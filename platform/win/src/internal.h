@@ -136,7 +136,8 @@ struct State {
   std::map<std::string, UINT> registered_messages;
   std::map<UINT, std::string> registered_numbers;
   // Input state.
-  uint8_t keys[256] = {};  // bit 0x80 down, bit 0x01 toggled
+  uint8_t keys[256] = {};         // as the keyboard is now: bit 0x80 down, bit 0x01 toggled
+  uint8_t synced_keys[256] = {};  // as of the last input message retrieved (GetKeyState)
   POINT cursor_pos{};
   UINT last_click_message = 0;
   HWND last_click_window = nullptr;
@@ -183,6 +184,7 @@ LRESULT Default_Nc_Hit_Test(HWND hwnd, POINT screen);
 
 // Input.
 void Forget_Window_Input(HWND hwnd);
+void Sync_Key_State(const MSG& msg);  // state lock held
 HWND Set_Active(HWND hwnd, bool by_click);
 
 inline HWND To_Hwnd(uintptr_t v) { return reinterpret_cast<HWND>(v); }

@@ -161,7 +161,10 @@ bool Peek_Core(Queue& q, MSG* out, HWND filter, UINT low, UINT high, bool remove
       }
       if (Matches(*it, filter, low, high)) {
         *out = *it;
-        if (remove) q.posted.erase(it);
+        if (remove) {
+          q.posted.erase(it);
+          Sync_Key_State(*out);
+        }
         return true;
       }
       ++it;
