@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -59,7 +60,10 @@ struct FaceMatch {
 // fontconfig's best installed face for the family, weight and slant; empty file when there is
 // no font at all.
 FaceMatch Match_Face(const std::string& family, int weight, bool italic) {
+  // fontconfig's configuration is released at exit, so that leak checkers see a clean exit.
+  static const bool initialized = FcInit() && std::atexit([] { FcFini(); }) == 0;
   FaceMatch result;
+  if (!initialized) return result;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
