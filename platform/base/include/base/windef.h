@@ -23,6 +23,10 @@ using LRESULT = intptr_t;
 using ATOM = uint16_t;
 using COLORREF = uint32_t;
 using HRESULT = int32_t;
+using ULONG_PTR = uintptr_t;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPVOID = void*;
 
 // Macros, as other libraries' headers (FreeType, GLib) may define them too.
 #ifndef TRUE
@@ -133,3 +137,7 @@ constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_MORE_DATA = 234;
 constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+
+// Resource names given as numbers travel in the pointer of a name.
+inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(id)); }
+inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
