@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gdi/png.h"
+
 namespace present {
 namespace {
 
@@ -169,7 +171,7 @@ COLORREF Headless::Screen_Pixel(POINT screen) {
 
 bool Headless::Save_Png(HWND window, const std::string& path) {
   gdi::Surface surface = Capture_Window(window);
-  return surface.width > 0 && surface.height > 0 && Write_Png(surface, path);
+  return surface.width > 0 && surface.height > 0 && gdi::Save_Png(surface, path);
 }
 
 void Headless::Answer_Message_Box(int answer) { answers_.push_back(answer); }

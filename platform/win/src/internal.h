@@ -107,7 +107,6 @@ struct Window {
   bool erase = false;
   bool frame = false;
   bool internal_paint = false;
-  RECT erase_rect{};  // the part being erased during WM_ERASEBKGND
   RECT normal_rect{};
   std::unique_ptr<gdi::Surface> surface;  // top-level windows only
   std::map<std::string, HANDLE> props;

@@ -4,36 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdi/wingdi.h"
 #include "internal.h"
 
 namespace win::detail {
 namespace {
-
-// The classic palette for the system colour brushes ((HBRUSH)(COLOR_xxx + 1)) of window classes.
-uint32_t System_Colour_Pixel(int index) {
-  static const uint32_t kColours[] = {
-      0xC0C0C0, 0x008080, 0x000080, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000,
-      0x000000, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x000080, 0xFFFFFF, 0xC0C0C0,
-      0x808080, 0x808080, 0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xDFDFDF, 0x000000,
-      0xFFFFE1, 0xB5B5B5, 0x0000FF, 0x1084D0, 0xB5B5B5, 0x000080, 0xC0C0C0};
-  if (index < 0 || index >= static_cast<int>(std::size(kColours))) return 0xFFFFFF;
-  return kColours[index];
-}
-
-constexpr int kColourFace = 15;
-constexpr int kColourShadow = 16;
-constexpr int kColourHighlight = 20;
-constexpr int kColourDarkShadow = 21;
-constexpr int kColourLight = 22;
-constexpr int kColourActiveCaption = 2;
-constexpr int kColourInactiveCaption = 3;
-constexpr int kColourWindowFrame = 6;
-
-uint32_t Brush_Pixel(HBRUSH brush) {
-  auto value = reinterpret_cast<uintptr_t>(brush);
-  if (value >= 1 && value <= 31) return System_Colour_Pixel(static_cast<int>(value) - 1);
-  return 0xFFFFFF;
-}
 
 struct Area {
   gdi::Surface* surface = nullptr;
@@ -58,25 +33,6 @@ Area Area_Of(Window* w, bool window_area, bool ignore_lock) {
   OffsetRect(&clip, -top->rect.left, -top->rect.top);
   a.clip = clip;
   return a;
-}
-
-void Fill(const Area& a, RECT r, uint32_t pixel) {
-  OffsetRect(&r, a.origin.x, a.origin.y);
-  if (!IntersectRect(&r, &r, &a.clip)) return;
-  RECT bounds{0, 0, a.surface->width, a.surface->height};
-  if (!IntersectRect(&r, &r, &bounds)) return;
-  for (int y = r.top; y < r.bottom; ++y) {
-    std::fill_n(a.surface->pixels.begin() + static_cast<ptrdiff_t>(y) * a.surface->width + r.left, r.right - r.left,
-                pixel);
-  }
-}
-
-// Two-colour frame one pixel wide: top and left in one colour, bottom and right in the other.
-void Frame(const Area& a, const RECT& r, uint32_t top_left, uint32_t bottom_right) {
-  Fill(a, RECT{r.left, r.top, r.right - 1, r.top + 1}, top_left);
-  Fill(a, RECT{r.left, r.top, r.left + 1, r.bottom - 1}, top_left);
-  Fill(a, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottom_right);
-  Fill(a, RECT{r.right - 1, r.top, r.right, r.bottom}, bottom_right);
 }
 
 RECT Subtract(RECT from, const RECT& r) {
@@ -231,64 +187,115 @@ void Invalidate_Parent_Area(Window* w) {
   Invalidate(Find(w->parent), &w->rect, true, false, true);
 }
 
-LRESULT Default_Erase(HWND hwnd, HDC) {
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w || !w->cls->background) return 0;
-  Fill(Area_Of(w, false, false), w->erase_rect, Brush_Pixel(w->cls->background));
+LRESULT Default_Erase(HWND hwnd, HDC dc) {
+  HBRUSH brush;
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(hwnd);
+    if (!w || !w->cls->background || !dc) return 0;
+    brush = w->cls->background;
+  }
+  RECT box;
+  GetClipBox(dc, &box);
+  FillRect(dc, &box, brush);
   return 1;
 }
 
+namespace {
+
+HFONT Caption_Font() {
+  // Shared by every caption and kept for the life of the process.
+  static HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  return font;
+}
+
+void Draw_Close_Box(HDC dc, const RECT& caption) {
+  int size = GetSystemMetrics(SM_CYSIZE) - 4;
+  RECT box{caption.right - 2 - size - 2, caption.top + 2, caption.right - 2, caption.top + 2 + size};
+  FillRect(dc, &box, GetSysColorBrush(COLOR_3DFACE));
+  RECT edge = box;
+  DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+  int cx = (box.left + box.right) / 2 - 1, cy = (box.top + box.bottom) / 2 - 1;
+  for (int d = 0; d < 2; ++d) {
+    MoveToEx(dc, cx - 3 + d, cy - 3, nullptr);
+    LineTo(dc, cx + 4 + d, cy + 4);
+    MoveToEx(dc, cx + 3 + d, cy - 3, nullptr);
+    LineTo(dc, cx - 4 + d, cy + 4);
+  }
+  SelectObject(dc, old);
+}
+
+}  // namespace
+
 LRESULT Default_Nc_Paint(HWND hwnd) {
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w) return 0;
-  Area a = Area_Of(w, true, false);
-  RECT r{0, 0, Width(w->rect), Height(w->rect)};
-  DWORD style = w->style, ex = w->ex_style;
-  uint32_t face = System_Colour_Pixel(kColourFace);
-  if (style & WS_THICKFRAME || (style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) {
-    int border = (style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : GetSystemMetrics(SM_CXDLGFRAME);
-    Frame(a, r, System_Colour_Pixel(kColourLight), System_Colour_Pixel(kColourDarkShadow));
-    InflateRect(&r, -1, -1);
-    Frame(a, r, System_Colour_Pixel(kColourHighlight), System_Colour_Pixel(kColourShadow));
-    InflateRect(&r, -1, -1);
+  DWORD style, ex;
+  bool active, menu;
+  std::string text;
+  RECT r, client;
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    style = w->style;
+    ex = w->ex_style;
+    active = St().active == Root(w)->handle;
+    menu = !w->parent && w->menu;
+    text = w->text;
+    r = RECT{0, 0, Width(w->rect), Height(w->rect)};
+    client = RECT{w->client.left - w->rect.left, w->client.top - w->rect.top, w->client.right - w->rect.left,
+                  w->client.bottom - w->rect.top};
+  }
+  HDC dc = GetWindowDC(hwnd);
+  if (!dc) return 0;
+  HBRUSH face = GetSysColorBrush(COLOR_3DFACE);
+  if ((style & WS_THICKFRAME) || (style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) {
+    int border = GetSystemMetrics((style & WS_THICKFRAME) ? SM_CXFRAME : SM_CXDLGFRAME);
+    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
     for (int i = 2; i < border; ++i) {
-      Frame(a, r, face, face);
+      FrameRect(dc, &r, face);
       InflateRect(&r, -1, -1);
     }
   } else if (style & WS_BORDER) {
-    uint32_t frame = System_Colour_Pixel(kColourWindowFrame);
-    Frame(a, r, frame, frame);
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     InflateRect(&r, -1, -1);
   }
   if ((style & WS_CAPTION) == WS_CAPTION) {
     int height = GetSystemMetrics((ex & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-    bool active = St().active == Root(w)->handle;
-    Fill(a, RECT{r.left, r.top, r.right, r.top + height - 1},
-         System_Colour_Pixel(active ? kColourActiveCaption : kColourInactiveCaption));
-    Fill(a, RECT{r.left, r.top + height - 1, r.right, r.top + height}, face);
+    RECT bar{r.left, r.top, r.right, r.top + height - 1};
+    FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    RECT line{r.left, bar.bottom, r.right, bar.bottom + 1};
+    FillRect(dc, &line, face);
+    if (style & WS_SYSMENU) Draw_Close_Box(dc, bar);
+    RECT label = bar;
+    label.left += 4;
+    if (style & WS_SYSMENU) label.right -= GetSystemMetrics(SM_CXSIZE) + 2;
+    HGDIOBJ old_font = SelectObject(dc, Caption_Font());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &label,
+             DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, old_font);
     r.top += height;
   }
-  if (!w->parent && w->menu) {
-    Fill(a, RECT{r.left, r.top, r.right, r.top + GetSystemMetrics(SM_CYMENU)}, face);
-    r.top += GetSystemMetrics(SM_CYMENU);
+  if (menu) {
+    // The menu bar's own drawing comes with the menus; until then its place shows the face colour.
+    RECT bar{r.left, r.top, r.right, r.top + GetSystemMetrics(SM_CYMENU)};
+    FillRect(dc, &bar, face);
+    r.top = bar.bottom;
   }
-  if (ex & WS_EX_CLIENTEDGE) {
-    Frame(a, r, System_Colour_Pixel(kColourShadow), System_Colour_Pixel(kColourHighlight));
-    InflateRect(&r, -1, -1);
-    Frame(a, r, System_Colour_Pixel(kColourDarkShadow), System_Colour_Pixel(kColourLight));
-    InflateRect(&r, -1, -1);
-  }
-  if (ex & WS_EX_STATICEDGE) {
-    Frame(a, r, System_Colour_Pixel(kColourShadow), System_Colour_Pixel(kColourHighlight));
-    InflateRect(&r, -1, -1);
-  }
+  if (ex & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  if (ex & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   // Scroll bars are drawn by their own code; until then their places show the face colour.
-  RECT client{w->client.left - w->rect.left, w->client.top - w->rect.top, w->client.right - w->rect.left,
-              w->client.bottom - w->rect.top};
-  if (style & WS_VSCROLL) Fill(a, RECT{client.right, r.top, r.right, r.bottom}, face);
-  if (style & WS_HSCROLL) Fill(a, RECT{r.left, client.bottom, r.right, r.bottom}, face);
+  if (style & WS_VSCROLL) {
+    RECT bar{client.right, r.top, r.right, r.bottom};
+    FillRect(dc, &bar, face);
+  }
+  if (style & WS_HSCROLL) {
+    RECT bar{r.left, client.bottom, r.right, r.bottom};
+    FillRect(dc, &bar, face);
+  }
+  ReleaseDC(hwnd, dc);
   return 0;
 }
 
@@ -410,7 +417,6 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     SetRectEmpty(&w->update);
     w->erase = false;
     w->internal_paint = false;
-    w->erase_rect = rc;
   }
   memset(paint, 0, sizeof *paint);
   paint->hdc = Make_DC(hwnd, false, &rc, false);

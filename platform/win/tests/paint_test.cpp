@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "gdi/wingdi.h"
 #include "recorder.h"
 
 using test::Recorder;
 
 namespace {
 
-constexpr int kColourHighlight = 13;  // navy in the classic palette
-constexpr int kColourWindow = 5;      // white
-constexpr int kColourInfoBk = 24;     // tooltip yellow
+constexpr int kColourHighlight = COLOR_HIGHLIGHT;  // navy in the classic palette
+constexpr int kColourWindow = COLOR_WINDOW;        // white
+constexpr int kColourInfoBk = COLOR_INFOBK;        // tooltip yellow
 constexpr uint32_t kNavy = 0x000080, kWhite = 0xFFFFFF, kYellow = 0xFFFFE1;
 
 class PaintTest : public ::testing::Test {
@@ -95,17 +96,18 @@ TEST_F(PaintTest, FramedWindowsPaintTheirNonClientAreaFirst) {
   EXPECT_EQ(order[2].second, static_cast<UINT>(WM_ERASEBKGND));
   int frame = GetSystemMetrics(SM_CYFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
   int edge = GetSystemMetrics(SM_CYEDGE);
-  EXPECT_EQ(Pixel(top, 60, frame + 2), 0x000080u);  // the active caption
-  EXPECT_EQ(Pixel(top, 60, frame + caption - 1), 0xC0C0C0u);  // the line under it
-  EXPECT_EQ(Pixel(top, 60, frame + caption), 0x808080u);      // the sunken client edge
+  auto sys = [](int index) { return gdi::Pixel_From_Colorref(GetSysColor(index)); };
+  EXPECT_EQ(Pixel(top, 20, frame + 2), sys(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(Pixel(top, 60, frame + caption - 1), sys(COLOR_3DFACE));  // the line under it
+  EXPECT_EQ(Pixel(top, 60, frame + caption), sys(COLOR_3DSHADOW));    // the sunken client edge
   EXPECT_EQ(Pixel(top, 60, frame + caption + edge), kWhite);  // the client area
-  EXPECT_EQ(Pixel(top, 0, 50), 0xDFDFDFu);                    // the raised frame's outer light line
+  EXPECT_EQ(Pixel(top, 0, 50), gdi::Pixel_From_Colorref(GetSysColor(COLOR_3DLIGHT)));  // the raised frame
 
   // Deactivating repaints the caption in the inactive colour.
   HWND other = CreateWindowEx(0, white_, "", WS_VISIBLE, 300, 300, 10, 10, nullptr, nullptr, nullptr, nullptr);
   win::Run_Until_Idle();
   EXPECT_EQ(GetActiveWindow(), other);
-  EXPECT_EQ(Pixel(top, 60, frame + 2), 0x808080u);
+  EXPECT_EQ(Pixel(top, 20, frame + 2), sys(COLOR_INACTIVECAPTION));
 }
 
 TEST_F(PaintTest, LockedWindowsHoldTheirPaintingUntilUnlocked) {

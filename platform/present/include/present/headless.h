@@ -61,6 +61,7 @@ class Headless {
   static gdi::Surface Capture_Screen();
   static COLORREF Client_Pixel(HWND window, POINT client);
   static COLORREF Screen_Pixel(POINT screen);
+  // Saves Capture_Window as a PNG file (replaced atomically).
   static bool Save_Png(HWND window, const std::string& path);
 
   // Modal boxes. Answers are used in order; a message box with no answer left gets its default
@@ -80,9 +81,5 @@ class Headless {
   std::vector<Message_Box_Record> message_boxes_;
   int cancelled_modal_loops_ = 0;
 };
-
-// PNG files of surfaces (8-bit RGB). Writing replaces the file atomically.
-bool Write_Png(const gdi::Surface& surface, const std::string& path);
-std::optional<gdi::Surface> Read_Png(const std::string& path);
 
 }  // namespace present
