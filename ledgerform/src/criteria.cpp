@@ -23,7 +23,12 @@ ClassificationCriteria::~ClassificationCriteria() = default;
 SearchResults::~SearchResults() = default;
 
 void SearchResults::Add(ULONG ID) {
-  if (std::find(IDs_.begin(), IDs_.end(), ID) == IDs_.end()) IDs_.push_back(ID);
+  if (held_.insert(ID).second) IDs_.push_back(ID);
+}
+
+void SearchResults::Remove_At(int index) {
+  held_.erase(IDs_[index]);
+  IDs_.erase(IDs_.begin() + index);
 }
 
 OwningEntryArray::~OwningEntryArray() {

@@ -4,6 +4,7 @@
 // the options of a text search.
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "base/ole_date_time.h"
@@ -157,12 +158,14 @@ class SearchResults {
 
   // Appends ID unless the list holds it already.
   void Add(ULONG ID);
-  void Remove_At(int index) { IDs_.erase(IDs_.begin() + index); }
+  void Remove_At(int index);
   int Get_Size() const { return static_cast<int>(IDs_.size()); }
   ULONG Get_At(int index) const { return IDs_[index]; }
 
  private:
   std::vector<ULONG> IDs_;
+  // The same IDs, so that adding to a list of many thousand hits stays quick.
+  std::unordered_set<ULONG> held_;
 };
 
 struct PageRequest {
