@@ -354,6 +354,48 @@ void Load_Page(Connection& db, const std::vector<ULONG>& ids, EntryList& list) {
   }
 }
 
+ULONG Insert_Entry(Connection& db, const Entry& entry) {
+  const COleDateTime& date = entry.Get_Date();
+  const bool dated = date.GetStatus() == COleDateTime::valid;
+  const std::string host = entry.Get_Host().Get_Name();
+  const Entry::Location& location = entry.Get_Location();
+  if (!Category_Exists(db, entry.Get_Category()))
+    throw Refusal{"The category of the entry does not exist in the knowledge base."};
+  ULONG id;
+  {
+    Query query(db,
+                "INSERT INTO entries(category_id, saved, saved_status, saved_seconds, saved_day, host, host_key, "
+                "protocol, port, path, parameters, frame, start_word, word_length, title, body, size_bytes, "
+                "keywords, url) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
+                "?17, ?18, ?19)");
+    query.Bind(1, static_cast<int64_t>(entry.Get_Category()));
+    query.Bind(2, static_cast<double>(date)).Bind(3, static_cast<int64_t>(date.GetStatus()));
+    if (dated) {
+      query.Bind(4, date.Get_Seconds());
+      query.Bind(5, static_cast<int64_t>(date.GetYear() * 10000 + date.GetMonth() * 100 + date.GetDay()));
+    } else {
+      query.Bind_Null(4).Bind_Null(5);
+    }
+    query.Bind(6, std::string_view(To_Db(host))).Bind(7, std::string_view(Key(host)));
+    query.Bind(8, std::string_view(To_Db(location.Get_Protocol())));
+    query.Bind(9, std::string_view(To_Db(location.Get_Port())));
+    query.Bind(10, std::string_view(To_Db(location.Get_Relative_Path())));
+    query.Bind(11, std::string_view(To_Db(location.Get_CGI_Parameters())));
+    query.Bind(12, static_cast<int64_t>(location.Get_Frame()));
+    query.Bind(13, static_cast<int64_t>(location.Get_Start_Word()));
+    query.Bind(14, static_cast<int64_t>(location.Get_Word_Length()));
+    query.Bind(15, std::string_view(To_Db(entry.Get_Title())));
+    query.Bind(16, std::string_view(To_Db(entry.Get_Text())));
+    query.Bind(17, static_cast<int64_t>(entry.Get_Text().size()));
+    query.Bind(18, std::string_view(To_Db(entry.Get_Keywords().Make_String())));
+    query.Bind(19, std::string_view(To_Db(entry.Get_URL())));
+    query.Step();
+    id = static_cast<ULONG>(sqlite3_last_insert_rowid(db.Handle()));
+  }
+  Store_Keywords(db, id, entry.Get_Keywords(), dated ? std::optional<int64_t>(date.Get_Seconds()) : std::nullopt);
+  return id;
+}
+
 // ---- categories -----------------------------------------------------------------------------
 
 struct CategoryRow {
@@ -714,46 +756,18 @@ bool DBEntryManager::Move_Entry(ULONG ID, ULONG category) {
 ULONG DBEntryManager::Save_Entry(const Entry& entry) {
   return Guard([&] {
     Connection& db = Current_Connection();
-    const COleDateTime& date = entry.Get_Date();
-    const bool dated = date.GetStatus() == COleDateTime::valid;
-    const std::string host = entry.Get_Host().Get_Name();
-    const Entry::Location& location = entry.Get_Location();
+    return Write(db, [&] { return Insert_Entry(db, entry); });
+  });
+}
+
+std::vector<ULONG> DBEntryManager::Save_Entries(const std::vector<const Entry*>& entries) {
+  return Guard([&] {
+    Connection& db = Current_Connection();
     return Write(db, [&] {
-      if (!Category_Exists(db, entry.Get_Category()))
-        throw Refusal{"The category of the entry does not exist in the knowledge base."};
-      ULONG id;
-      {
-        Query query(db,
-                    "INSERT INTO entries(category_id, saved, saved_status, saved_seconds, saved_day, host, host_key, "
-                    "protocol, port, path, parameters, frame, start_word, word_length, title, body, size_bytes, "
-                    "keywords, url) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
-                    "?17, ?18, ?19)");
-        query.Bind(1, static_cast<int64_t>(entry.Get_Category()));
-        query.Bind(2, static_cast<double>(date)).Bind(3, static_cast<int64_t>(date.GetStatus()));
-        if (dated) {
-          query.Bind(4, date.Get_Seconds());
-          query.Bind(5, static_cast<int64_t>(date.GetYear() * 10000 + date.GetMonth() * 100 + date.GetDay()));
-        } else {
-          query.Bind_Null(4).Bind_Null(5);
-        }
-        query.Bind(6, std::string_view(To_Db(host))).Bind(7, std::string_view(Key(host)));
-        query.Bind(8, std::string_view(To_Db(location.Get_Protocol())));
-        query.Bind(9, std::string_view(To_Db(location.Get_Port())));
-        query.Bind(10, std::string_view(To_Db(location.Get_Relative_Path())));
-        query.Bind(11, std::string_view(To_Db(location.Get_CGI_Parameters())));
-        query.Bind(12, static_cast<int64_t>(location.Get_Frame()));
-        query.Bind(13, static_cast<int64_t>(location.Get_Start_Word()));
-        query.Bind(14, static_cast<int64_t>(location.Get_Word_Length()));
-        query.Bind(15, std::string_view(To_Db(entry.Get_Title())));
-        query.Bind(16, std::string_view(To_Db(entry.Get_Text())));
-        query.Bind(17, static_cast<int64_t>(entry.Get_Text().size()));
-        query.Bind(18, std::string_view(To_Db(entry.Get_Keywords().Make_String())));
-        query.Bind(19, std::string_view(To_Db(entry.Get_URL())));
-        query.Step();
-        id = static_cast<ULONG>(sqlite3_last_insert_rowid(db.Handle()));
-      }
-      Store_Keywords(db, id, entry.Get_Keywords(), dated ? std::optional<int64_t>(date.Get_Seconds()) : std::nullopt);
-      return id;
+      std::vector<ULONG> ids;
+      ids.reserve(entries.size());
+      for (const Entry* entry : entries) ids.push_back(Insert_Entry(db, *entry));
+      return ids;
     });
   });
 }

@@ -95,6 +95,18 @@ TEST_F(KnowledgeBase, RefusalsCarryADescription) {
   Vaultry::Start_With_File(path_);
 }
 
+TEST_F(KnowledgeBase, SavingManyIsAllOrNothing) {
+  const ULONG a = Category("A");
+  auto first = Make_Entry({a, At(2024, 1, 1)});
+  auto second = Make_Entry({a, At(2024, 1, 2)});
+  auto stray = Make_Entry({a + 1, At(2024, 1, 3)});
+  EXPECT_NE(Refusal_Of([&] { DBEntryManager().Save_Entries({first.get(), second.get(), stray.get()}); }), "");
+  EXPECT_EQ(Page({}), Ids{});
+  const std::vector<ULONG> ids = No_Throw([&] { return DBEntryManager().Save_Entries({first.get(), second.get()}); });
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(Page({}), (Ids{ids[1], ids[0]}));
+}
+
 TEST_F(KnowledgeBase, ACorruptOrNewerFileIsADatabaseException) {
   Vaultry::Stop();
   const std::string junk = (dir_ / "junk.DUriv").string();

@@ -495,19 +495,23 @@ int Import(const std::vector<std::string>& args, std::ostream& out) {
   std::map<int64_t, ULONG> category_ids{{0, 0}};
   for (const kb::CategoryRecord& category : data.categories)
     category_ids[category.id] = DBCategoryManager().Create_Category(category.name.c_str(), category_ids[category.parent]);
+  // The entries go in one transaction: all of them or, on a failure, none.
+  std::vector<std::unique_ptr<Entry>> entries;
+  std::vector<const Entry*> pointers;
   for (const kb::EntryRecord& record : data.entries) {
     EntryInfo::Keywords keywords;
     for (const std::string& word : record.keywords) keywords.Add_Word(word.c_str());
     COleDateTime date(record.date);
     date.SetStatus(static_cast<COleDateTime::DateTimeStatus>(record.date_status));
-    std::unique_ptr<Entry> entry(Entry::Create(
+    entries.emplace_back(Entry::Create(
         0, category_ids[record.category], date, EntryInfo::Host(record.host.c_str()),
         Entry::Location(record.protocol.c_str(), record.port.c_str(), record.path.c_str(), record.parameters.c_str(),
                         record.frame, record.start_word, record.word_length),
         keywords, record.title.c_str(), record.text));
-    if (!entry) throw std::bad_alloc();
-    DBEntryManager().Save_Entry(*entry);
+    if (!entries.back()) throw std::bad_alloc();
+    pointers.push_back(entries.back().get());
   }
+  DBEntryManager().Save_Entries(pointers);
   out << "imported " << data.categories.size() << " categories and " << data.entries.size() << " entries\n";
   return 0;
 }

@@ -7,6 +7,7 @@
 // processes may use the same knowledge base at once.
 
 #include <string>
+#include <vector>
 
 #include "base/ole_date_time.h"
 #include "base/windef.h"
@@ -116,6 +117,8 @@ class DBEntryManager : public Vaultry {
   bool Move_Entry(ULONG ID, ULONG category);
   // Stores a new entry and returns its ID; throws when its category does not exist.
   ULONG Save_Entry(const Entry& entry);
+  // Stores all the entries in one transaction (all or none) and returns their IDs in order.
+  std::vector<ULONG> Save_Entries(const std::vector<const Entry*>& entries);
   bool Get_Stats(Stats& stats);
 };
 
