@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "base/codepage.h"
+#include "kb_commands.h"
+#include "usage_error.h"
 #include "wordlight/word_table.h"
 
 namespace quillex {
@@ -27,15 +29,13 @@ constexpr const char* kHelp =
     "      of one page; a single file is the top-level document.\n"
     "        --by word    sort alphabetically, words beginning with a digit last (default)\n"
     "        --by count   sort by count, highest first; equal counts alphabetically\n"
-    "        --reverse    reverse the order\n"
+    "        --reverse    reverse the order\n";
+
+constexpr const char* kHelpEnd =
     "  --help\n"
     "      Shows this text.\n";
 
-class UsageError {
- public:
-  explicit UsageError(std::string message) : message(std::move(message)) {}
-  std::string message;
-};
+void Print_Help(std::ostream& out) { out << kHelp << kKbHelp << kHelpEnd; }
 
 struct IndexOptions {
   wordlight::SortSettings sort;
@@ -124,15 +124,22 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   try {
     if (args.empty()) throw UsageError("no command given (try 'quillex --help')");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-      out << kHelp;
+      Print_Help(out);
       return 0;
     }
     if (args[0] == "index") {
       if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-        out << kHelp;
+        Print_Help(out);
         return 0;
       }
       return Run_Index(args, out);
+    }
+    if (args[0] == "kb") {
+      if (args.size() == 2 && args[1] == "--help") {
+        Print_Help(out);
+        return 0;
+      }
+      return Run_Kb(args, out, err);
     }
     throw UsageError("unknown command '" + args[0] + "' (try 'quillex --help')");
   } catch (const UsageError& e) {
