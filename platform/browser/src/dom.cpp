@@ -241,7 +241,10 @@ HRESULT HtmlWindow::get_name(std::u16string& out) const { return out = name_, S_
 
 HRESULT HtmlWindow::navigate(std::u16string_view url) {
   if (!browser_) return E_FAIL;
-  return browser_->Navigate_Window(*this, url);
+  // A relative address is relative to the document on show.
+  std::u16string base;
+  if (document_) document_->get_URL(base);
+  return browser_->Navigate_Window(*this, base.empty() ? std::u16string(url) : Resolve_Url(base, url));
 }
 
 void HtmlWindow::Set_Document(Ref<HtmlDocument> document) {

@@ -158,7 +158,8 @@ std::unique_ptr<Node> Parse_Html(std::string_view bytes) {
     return root;
   }
   std::string encoding = Sniff_Encoding(bytes);
-  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+  // libxml2's own depth limit would drop everything past it; the model flattens instead.
+  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | XML_PARSE_HUGE;
   htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding.c_str(), options);
   if (!doc && encoding != "windows-1252") {
     // An encoding libxml2 does not know: read the bytes as Windows-1252 rather than not at all.

@@ -1,5 +1,6 @@
 #include "browser/page_loader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +23,8 @@ bool Read_Page_File(const std::string& path, std::string& bytes, std::string& er
     error = std::strerror(errno ? errno : EACCES);
     return false;
   }
-  bytes.assign(kMaxPageBytes, '\0');
+  const uintmax_t size = std::filesystem::file_size(path, code);
+  bytes.assign(code ? 0 : static_cast<size_t>(std::min<uintmax_t>(size, kMaxPageBytes)), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(in.gcount()));
   if (in.bad()) {
