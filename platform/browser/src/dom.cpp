@@ -132,7 +132,14 @@ HRESULT SelectionObject::empty() {
 // --- Documents ---
 
 HtmlDocument::HtmlDocument(std::u16string url, std::unique_ptr<Node> root) : url_(std::move(url)), root_(std::move(root)) {
-  body_ = Find_Element(*root_, "BODY");
+  // A frameset page's body is its FRAMESET, even when NOFRAMES holds a BODY of its own.
+  for (const auto& child : root_->children) {
+    if (child->tag == "FRAMESET" || child->tag == "BODY") {
+      body_ = child.get();
+      break;
+    }
+  }
+  if (!body_) body_ = Find_Element(*root_, "BODY");
   if (!body_) body_ = Find_Element(*root_, "FRAMESET");
 }
 
