@@ -241,6 +241,7 @@ TEST_F(PagewrightTest, AFrameShowingTheTopLevelAddressIsFrameZero) {
   EXPECT_EQ(selection.Get_Frame_Number(), 0);
   EXPECT_EQ(selection.Get_Text(), "Mirror");
   // A frameset's own window has no text to select in.
+  frame = nullptr;
   Show("index.htm");
   Ref<IHTMLWindow2> main =
       Ref<IHTMLWindow2>::Retain(browser->Get_Top_Window()->Get_Document()->Get_Frame_Windows()[1].Get());
