@@ -72,7 +72,9 @@ TEST_F(IndexedPageTest, AFramesetIsIndexedFrameByFrameAsItLoads) {
   EXPECT_NE(index.Get_Heading_Words().Find_Variant("menu"), nullptr);
 
   // The contexts of a word in a frame, as many as the index counted.
-  pagewright::CStringArray contexts(index.Get_Word_Table().Find("tide")->Find_Variant("tide")->total);
+  const VariantRecord* tide = index.Get_Word_Table().Find("tide")->Find_Variant("tide");
+  ASSERT_EQ(tide->frames[0].frame, 2);
+  pagewright::CStringArray contexts(tide->frames[0].count);
   Pagewright::Get_All_Contexts(browser.Get(), "tide", 2, 1, 1, contexts);
   EXPECT_EQ(contexts, (pagewright::CStringArray{"The tide rises ", "The tide falls "}));
 }
