@@ -88,7 +88,7 @@ TEST_F(CliTest, IndexesHtmlPagesWithTheirFrames) {
   // As a file: URL, and together with a plain text file: the counts add up.
   const std::string text = Write("extra.txt", "tide tide");
   const Result mixed = Run_Args({"index", "--by", "count", "file://" + kSite + "index.htm", text});
-  EXPECT_NE(mixed.out.find("\ntide\t5\n"), std::string::npos) << mixed.out;
+  EXPECT_TRUE(mixed.out.starts_with("tide\t5\n")) << mixed.out;
   const Result page = Run_Args({"index", Write("p.html", "<title>Title words</title><p>One <b>two</b> one")});
   EXPECT_EQ(page.out, "one\t2\ntwo\t1\n");
 }
