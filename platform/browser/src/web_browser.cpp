@@ -110,10 +110,11 @@ void WebBrowser::Fire(DISPID dispid, HtmlWindow& window, const std::u16string& u
   Object* object = window.Is_Top() ? static_cast<Object*>(this) : static_cast<Object*>(&window);
   // Listeners may unadvise while an event is delivered.
   const auto sinks = sinks_;
-  for (const auto& [cookie, sink] : sinks) {
-    if (std::none_of(sinks_.begin(), sinks_.end(), [&](const auto& entry) { return entry.first == cookie; }))
+  for (const auto& entry : sinks) {
+    const uint32_t cookie = entry.first;
+    if (std::none_of(sinks_.begin(), sinks_.end(), [cookie](const auto& other) { return other.first == cookie; }))
       continue;
-    sink->Invoke(BrowserEvent{dispid, object, url, cancel});
+    entry.second->Invoke(BrowserEvent{dispid, object, url, cancel});
   }
 }
 
@@ -133,7 +134,7 @@ HRESULT WebBrowser::ShowBrowserBar(std::u16string_view clsid, bool show) {
 HRESULT WebBrowser::Quit() {
   steps_.clear();
   const auto sinks = sinks_;
-  for (const auto& [cookie, sink] : sinks) sink->Invoke(BrowserEvent{DISPID_ONQUIT, this, {}, nullptr});
+  for (const auto& entry : sinks) entry.second->Invoke(BrowserEvent{DISPID_ONQUIT, this, {}, nullptr});
   return S_OK;
 }
 
