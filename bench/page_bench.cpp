@@ -32,9 +32,9 @@ double Seconds_Since(Clock::time_point start) {
 
 // Paragraphs of ordinary words in some markup; the marker word is spread evenly through it.
 std::string Generate_Page(size_t bytes, const std::string& marker, int marker_count) {
-  static const char* const kWords[] = {"harbour", "tide", "boat", "sail", "wind", "rope", "anchor", "chart",
-                                       "compass", "keel", "mast", "deck", "hull", "port", "bow", "stern",
-                                       "gale", "calm", "wave", "shore", "light", "buoy", "channel", "depth"};
+  static const char* const kWords[] = {"harbour", "tide", "boat", "sail",  "wind",  "rope", "anchor",  "chart",
+                                       "compass", "keel", "mast", "deck",  "hull",  "port", "bow",     "stern",
+                                       "gale",    "calm", "wave", "shore", "light", "buoy", "channel", "depth"};
   std::mt19937 random(11);
   std::uniform_int_distribution<int> word(0, 23), length(30, 90), markup(0, 9);
   std::string html = "<html><head><title>Large page</title><meta name=keywords content=\"sea, boats\"></head><body>\n";
@@ -61,7 +61,8 @@ std::string Generate_Page(size_t bytes, const std::string& marker, int marker_co
 }
 
 std::string Write_Page(const std::string& html, const std::string& name) {
-  const std::string path = (std::filesystem::temp_directory_path() / (name + std::to_string(getpid()) + ".htm")).string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / (name + std::to_string(getpid()) + ".htm")).string();
   std::ofstream(path, std::ios::binary) << html;
   return path;
 }
@@ -88,9 +89,10 @@ void Open_And_Index(size_t megabytes) {
   start = Clock::now();
   web->Navigate(browser::To_Url(base::Utf8_To_Utf16(path)).c_str());
   const double total = Seconds_Since(start);
-  std::printf("open+index %5.1f MB: %6.3f s, %5.1f MB/s; parse %5.3f s (%2.0f%%), text+word units %5.3f s, "
-              "%zu distinct words\n",
-              mb, total, mb / total, parse, 100 * parse / total, text, index.Get_Word_Table().Size());
+  std::printf(
+      "open+index %5.1f MB: %6.3f s, %5.1f MB/s; parse %5.3f s (%2.0f%%), text+word units %5.3f s, "
+      "%zu distinct words\n",
+      mb, total, mb / total, parse, 100 * parse / total, text, index.Get_Word_Table().Size());
   std::filesystem::remove(path);
 }
 
@@ -120,10 +122,11 @@ void Contexts_And_Selection(size_t megabytes, int occurrences) {
   pagewright::Pagewright::Select(web.Get(), selection);
   const double select_time = Seconds_Since(start);
 
-  std::printf("%zu MB, %d occurrences: Get_All_Contexts %6.3f s (%s); Read_Selection at word %d %6.3f s "
-              "(%s); Select there %8.6f s\n",
-              megabytes, occurrences, all, filled ? "all filled" : "NOT ALL FILLED", selection.Get_Word_Start_Count(),
-              selection_time, read ? "ok" : "FAILED", select_time);
+  std::printf(
+      "%zu MB, %d occurrences: Get_All_Contexts %6.3f s (%s); Read_Selection at word %d %6.3f s "
+      "(%s); Select there %8.6f s\n",
+      megabytes, occurrences, all, filled ? "all filled" : "NOT ALL FILLED", selection.Get_Word_Start_Count(),
+      selection_time, read ? "ok" : "FAILED", select_time);
   std::filesystem::remove(path);
 }
 

@@ -22,10 +22,16 @@ namespace {
 
 constexpr int32_t kFindFlags = browser::kFindWholeWord | browser::kFindMatchCase;
 
-std::u16string Wide(const char* text) { return text ? base::Ansi_To_Utf16(text) : std::u16string(); }
-CString Narrow(std::u16string_view text) { return base::Utf16_To_Ansi(text); }
+std::u16string Wide(const char* text) {
+  return text ? base::Ansi_To_Utf16(text) : std::u16string();
+}
+CString Narrow(std::u16string_view text) {
+  return base::Utf16_To_Ansi(text);
+}
 
-bool Same_Url(std::string_view a, std::string_view b) { return base::Compare_No_Case(a, b) == 0; }
+bool Same_Url(std::string_view a, std::string_view b) {
+  return base::Compare_No_Case(a, b) == 0;
+}
 
 // Takes over a reference to hand it to the caller.
 template <typename T>
@@ -162,7 +168,9 @@ int32_t Move(TxtRange& range, bool start, const char16_t* unit, int32_t count) {
 }
 
 // Word counts from callers are unsigned or unchecked; keep "after + 1" and negation in range.
-int32_t Clamp_Words(int64_t words) { return static_cast<int32_t>(std::clamp<int64_t>(words, 0, INT32_MAX - 1)); }
+int32_t Clamp_Words(int64_t words) {
+  return static_cast<int32_t>(std::clamp<int64_t>(words, 0, INT32_MAX - 1));
+}
 
 // Searches the body for occurrence k of the word and selects it with its context.
 bool Select_Context(IHTMLDocument2& document, const char* word, int occurrence, int64_t before, int64_t after) {
@@ -210,12 +218,22 @@ IHTMLWindow2* Parent_Window(IHTMLDocument2& document) {
 
 // --- Value classes ---
 
-void CIESelection::Set_Text(std::u16string_view text) { text_ = Narrow(text); }
+void CIESelection::Set_Text(std::u16string_view text) {
+  text_ = Narrow(text);
+}
 
-void CDocumentLocation::Set_Protocol(std::u16string_view text) { protocol_ = Narrow(text); }
-void CDocumentLocation::Set_Host(std::u16string_view text) { host_ = Narrow(text); }
-void CDocumentLocation::Set_Path(std::u16string_view text) { path_ = Narrow(text); }
-void CDocumentLocation::Set_Parameters(std::u16string_view text) { parameters_ = Narrow(text); }
+void CDocumentLocation::Set_Protocol(std::u16string_view text) {
+  protocol_ = Narrow(text);
+}
+void CDocumentLocation::Set_Host(std::u16string_view text) {
+  host_ = Narrow(text);
+}
+void CDocumentLocation::Set_Path(std::u16string_view text) {
+  path_ = Narrow(text);
+}
+void CDocumentLocation::Set_Parameters(std::u16string_view text) {
+  parameters_ = Narrow(text);
+}
 
 void CDocumentLocation::Set_Port(std::u16string_view text) {
   std::string port = Narrow(text);
@@ -249,7 +267,9 @@ void CDocumentLocation::Correct_Location() {
 
 // --- Documents and frames ---
 
-IHTMLDocument2* Pagewright::Get_Main_Document(IWebBrowser2* browser) { return Give(Main_Document(browser)); }
+IHTMLDocument2* Pagewright::Get_Main_Document(IWebBrowser2* browser) {
+  return Give(Main_Document(browser));
+}
 
 int Pagewright::Get_Frame_Count(IWebBrowser2* browser) {
   Ref<IHTMLDocument2> main = Main_Document(browser);
@@ -310,7 +330,9 @@ bool Pagewright::Is_Doc_Ready(IHTMLDocument2* document) {
   return base::Compare_No_Case(Narrow(state), "complete") == 0;
 }
 
-CString Pagewright::Get_Site_Title(IWebBrowser2* browser) { return Title_Of(Main_Document(browser).Get()); }
+CString Pagewright::Get_Site_Title(IWebBrowser2* browser) {
+  return Title_Of(Main_Document(browser).Get());
+}
 
 CString Pagewright::Get_Site_Title(IHTMLWindow2* window) {
   Ref<IHTMLWindow2> top;

@@ -30,8 +30,8 @@ TEST(CDocumentLocation, PortIsADecimalNumberAboveZero) {
   const struct {
     const char16_t* text;
     const char* port;
-  } cases[] = {{u"", ""},     {u":8080", "8080"}, {u"080", "80"},     {u"0", ""},       {u"abc", ""},
-               {u" 42x", "42"}, {u"-5", ""},       {u"::80", ""},      {u"+7", "7"},     {u":", ""}};
+  } cases[] = {{u"", ""},       {u":8080", "8080"}, {u"080", "80"}, {u"0", ""},   {u"abc", ""},
+               {u" 42x", "42"}, {u"-5", ""},        {u"::80", ""},  {u"+7", "7"}, {u":", ""}};
   for (const auto& c : cases) EXPECT_EQ(CDocumentLocationTester::Port(c.text), c.port);
 }
 

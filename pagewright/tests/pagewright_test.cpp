@@ -42,7 +42,9 @@ class PagewrightTest : public ::testing::Test {
   static Ref<T> Own(T* object) {
     return Ref<T>::Adopt(object);
   }
-  std::string Frame_Url(int frame) { return Url_Of(Own(Pagewright::Get_Document_For_Frame(browser.Get(), frame)).Get()); }
+  std::string Frame_Url(int frame) {
+    return Url_Of(Own(Pagewright::Get_Document_For_Frame(browser.Get(), frame)).Get());
+  }
   // The text the document of the frame has selected.
   std::string Selected(int frame) {
     auto document = Own(Pagewright::Get_Document_For_Frame(browser.Get(), frame));

@@ -21,12 +21,24 @@ Location::Location(std::u16string_view url) : href_(url) {
   search_ = parts.search;
 }
 
-HRESULT Location::get_href(std::u16string& out) const { return out = href_, S_OK; }
-HRESULT Location::get_protocol(std::u16string& out) const { return out = protocol_, S_OK; }
-HRESULT Location::get_host(std::u16string& out) const { return out = host_, S_OK; }
-HRESULT Location::get_port(std::u16string& out) const { return out = port_, S_OK; }
-HRESULT Location::get_pathname(std::u16string& out) const { return out = pathname_, S_OK; }
-HRESULT Location::get_search(std::u16string& out) const { return out = search_, S_OK; }
+HRESULT Location::get_href(std::u16string& out) const {
+  return out = href_, S_OK;
+}
+HRESULT Location::get_protocol(std::u16string& out) const {
+  return out = protocol_, S_OK;
+}
+HRESULT Location::get_host(std::u16string& out) const {
+  return out = host_, S_OK;
+}
+HRESULT Location::get_port(std::u16string& out) const {
+  return out = port_, S_OK;
+}
+HRESULT Location::get_pathname(std::u16string& out) const {
+  return out = pathname_, S_OK;
+}
+HRESULT Location::get_search(std::u16string& out) const {
+  return out = search_, S_OK;
+}
 
 // --- Elements ---
 
@@ -131,7 +143,8 @@ HRESULT SelectionObject::empty() {
 
 // --- Documents ---
 
-HtmlDocument::HtmlDocument(std::u16string url, std::unique_ptr<Node> root) : url_(std::move(url)), root_(std::move(root)) {
+HtmlDocument::HtmlDocument(std::u16string url, std::unique_ptr<Node> root)
+    : url_(std::move(url)), root_(std::move(root)) {
   // A frameset page's body is its FRAMESET, even when NOFRAMES holds a BODY of its own.
   for (const auto& child : root_->children) {
     if (child->tag == "FRAMESET" || child->tag == "BODY") {
@@ -147,7 +160,9 @@ HtmlDocument::~HtmlDocument() {
   for (auto& frame : frames_) frame->parent_ = nullptr;
 }
 
-HRESULT HtmlDocument::get_URL(std::u16string& out) const { return out = url_, S_OK; }
+HRESULT HtmlDocument::get_URL(std::u16string& out) const {
+  return out = url_, S_OK;
+}
 
 HRESULT HtmlDocument::get_title(std::u16string& out) const {
   const Node* title = Find_Element(*root_, "TITLE");
@@ -244,7 +259,9 @@ HRESULT HtmlWindow::get_parent(Ref<HtmlWindow>& out) {
   return S_OK;
 }
 
-HRESULT HtmlWindow::get_name(std::u16string& out) const { return out = name_, S_OK; }
+HRESULT HtmlWindow::get_name(std::u16string& out) const {
+  return out = name_, S_OK;
+}
 
 HRESULT HtmlWindow::navigate(std::u16string_view url) {
   if (!browser_) return E_FAIL;

@@ -7,17 +7,21 @@ namespace browser {
 namespace {
 
 constexpr std::array<std::string_view, 38> kBlockTags = {
-    "ADDRESS", "ARTICLE", "ASIDE", "BLOCKQUOTE", "BODY",    "CAPTION",  "CENTER", "DD",    "DIR",    "DIV",
-    "DL",      "DT",      "FIELDSET", "FIGURE",  "FOOTER",  "FORM",     "H1",     "H2",    "H3",     "H4",
-    "H5",      "H6",      "HEADER", "HR",        "LI",      "LISTING",  "MAIN",   "MENU",  "NAV",    "OL",
-    "P",       "PRE",     "SECTION", "TABLE",    "TR",      "UL",       "XMP",    "PLAINTEXT"};
+    "ADDRESS", "ARTICLE", "ASIDE",    "BLOCKQUOTE", "BODY",   "CAPTION", "CENTER", "DD",       "DIR", "DIV",
+    "DL",      "DT",      "FIELDSET", "FIGURE",     "FOOTER", "FORM",    "H1",     "H2",       "H3",  "H4",
+    "H5",      "H6",      "HEADER",   "HR",         "LI",     "LISTING", "MAIN",   "MENU",     "NAV", "OL",
+    "P",       "PRE",     "SECTION",  "TABLE",      "TR",     "UL",      "XMP",    "PLAINTEXT"};
 
-constexpr std::array<std::string_view, 10> kHiddenTags = {"SCRIPT", "STYLE",  "HEAD",  "TITLE",    "NOSCRIPT",
-                                                         "FRAME",  "IFRAME", "FRAMESET", "TEMPLATE", "NOFRAMES"};
+constexpr std::array<std::string_view, 10> kHiddenTags = {"SCRIPT", "STYLE",  "HEAD",     "TITLE",    "NOSCRIPT",
+                                                          "FRAME",  "IFRAME", "FRAMESET", "TEMPLATE", "NOFRAMES"};
 
-bool Is_Hidden(std::string_view tag) { return std::find(kHiddenTags.begin(), kHiddenTags.end(), tag) != kHiddenTags.end(); }
+bool Is_Hidden(std::string_view tag) {
+  return std::find(kHiddenTags.begin(), kHiddenTags.end(), tag) != kHiddenTags.end();
+}
 
-bool Is_Collapsible_Space(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+bool Is_Collapsible_Space(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
 
 // Builds rendered text: white space and line breaks are held back until the next visible
 // character, so that none appear at the start or end or pile up between blocks.
@@ -118,8 +122,9 @@ void Render(const Node& root, TextBuilder& builder) {
     }
     if (Is_Block_Tag(node.tag)) builder.Line_Break();
     if (node.tag == "TD" || node.tag == "TH") builder.Space();
-    stack.push_back({&node, 0, preformatted || node.tag == "PRE" || node.tag == "TEXTAREA" || node.tag == "XMP" ||
-                                   node.tag == "LISTING" || node.tag == "PLAINTEXT"});
+    stack.push_back({&node, 0,
+                     preformatted || node.tag == "PRE" || node.tag == "TEXTAREA" || node.tag == "XMP" ||
+                         node.tag == "LISTING" || node.tag == "PLAINTEXT"});
   };
   auto close = [&](const Node& node) {
     if (Is_Block_Tag(node.tag)) builder.Line_Break();

@@ -31,7 +31,9 @@ std::string Upper(std::string_view text) {
   return result;
 }
 
-std::string To_String(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
+std::string To_String(const xmlChar* text) {
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
 
 // The charset named after "charset=" in a META element near the start of the page.
 std::string Declared_Charset(std::string_view bytes) {
@@ -55,8 +57,8 @@ std::string Declared_Charset(std::string_view bytes) {
 }
 
 std::string Normalize_Charset(const std::string& name) {
-  static const char* const kLatin1[] = {"iso-8859-1", "iso8859-1", "latin1", "l1", "us-ascii", "ascii",
-                                        "windows-1252", "cp1252", "x-cp1252", "iso_8859-1"};
+  static const char* const kLatin1[] = {"iso-8859-1", "iso8859-1",    "latin1", "l1",       "us-ascii",
+                                        "ascii",      "windows-1252", "cp1252", "x-cp1252", "iso_8859-1"};
   for (const char* alias : kLatin1)
     if (name == alias) return "windows-1252";
   if (name == "utf8" || name == "utf-8" || name == "unicode-1-1-utf-8") return "UTF-8";

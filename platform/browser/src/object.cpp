@@ -5,8 +5,12 @@ namespace {
 std::atomic<int64_t> live_objects{0};
 }
 
-Object::Object() { ++live_objects; }
-Object::~Object() { --live_objects; }
+Object::Object() {
+  ++live_objects;
+}
+Object::~Object() {
+  --live_objects;
+}
 
 uint32_t Object::Release() {
   const uint32_t left = --references_;
@@ -14,6 +18,8 @@ uint32_t Object::Release() {
   return left;
 }
 
-int64_t Object::Live_Objects() { return live_objects; }
+int64_t Object::Live_Objects() {
+  return live_objects;
+}
 
 }  // namespace browser

@@ -14,8 +14,8 @@ namespace browser {
 bool Read_Page_File(const std::string& path, std::string& bytes, std::string& error) {
   std::error_code code;
   if (!std::filesystem::is_regular_file(path, code)) {
-    error = code ? code.message()
-                 : (std::filesystem::exists(path, code) ? "not a regular file" : std::strerror(ENOENT));
+    error =
+        code ? code.message() : (std::filesystem::exists(path, code) ? "not a regular file" : std::strerror(ENOENT));
     return false;
   }
   std::ifstream in(path, std::ios::binary);
@@ -50,9 +50,10 @@ LoadedPage Load_Page(std::u16string_view address) {
   const std::optional<std::string> path = File_Path_From_Url(page.url);
   std::string bytes, error;
   if (!path || !Read_Page_File(*path, bytes, error)) {
-    page.root = Make_Text_Page(u"The page cannot be displayed",
-                               {u"The page cannot be displayed.",
-                                u"Cannot open " + page.url + (error.empty() ? u"" : u": " + base::Utf8_To_Utf16(error))});
+    page.root =
+        Make_Text_Page(u"The page cannot be displayed",
+                       {u"The page cannot be displayed.",
+                        u"Cannot open " + page.url + (error.empty() ? u"" : u": " + base::Utf8_To_Utf16(error))});
     return page;
   }
   page.root = Parse_Html(bytes);

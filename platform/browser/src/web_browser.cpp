@@ -124,7 +124,9 @@ HRESULT WebBrowser::put_StatusText(const char16_t* text) {
   return S_OK;
 }
 
-HRESULT WebBrowser::get_StatusText(std::u16string& out) const { return out = status_text_, S_OK; }
+HRESULT WebBrowser::get_StatusText(std::u16string& out) const {
+  return out = status_text_, S_OK;
+}
 
 HRESULT WebBrowser::ShowBrowserBar(std::u16string_view clsid, bool show) {
   bar_requests_.push_back({std::u16string(clsid), show});

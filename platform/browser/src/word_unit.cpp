@@ -21,7 +21,9 @@ CharClass Classify(char16_t c) {
 }
 
 namespace {
-bool Is_Apostrophe(char16_t c) { return c == u'\'' || c == 0x2019; }
+bool Is_Apostrophe(char16_t c) {
+  return c == u'\'' || c == 0x2019;
+}
 }  // namespace
 
 bool Is_Word_Character_At(std::u16string_view text, size_t i) {

@@ -1,10 +1,11 @@
+#include "browser/html.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/codepage.h"
 #include "browser/element_text.h"
-#include "browser/html.h"
 #include "browser/page_loader.h"
 #include "browser/url.h"
 

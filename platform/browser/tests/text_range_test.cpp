@@ -9,8 +9,7 @@ namespace {
 std::vector<std::u16string> Units(std::u16string_view text) {
   const std::vector<int32_t> bounds = Word_Boundaries(text);
   std::vector<std::u16string> units;
-  for (size_t i = 0; i + 1 < bounds.size(); ++i)
-    units.emplace_back(text.substr(bounds[i], bounds[i + 1] - bounds[i]));
+  for (size_t i = 0; i + 1 < bounds.size(); ++i) units.emplace_back(text.substr(bounds[i], bounds[i + 1] - bounds[i]));
   return units;
 }
 
@@ -110,7 +109,7 @@ TEST_F(TextRangeTest, FindsWholeWordsWithCaseWithinTheRange) {
   EXPECT_EQ(r->Get_Start(), 0);  // case ignored without flag 4
   range->duplicate(r);
   r->findText(u"ide", 0, kFindWholeWord, found);
-  EXPECT_FALSE(found);  // inside a longer word
+  EXPECT_FALSE(found);              // inside a longer word
   EXPECT_EQ(Text(r), Text(range));  // a failed search leaves the range
   r->findText(u"ide", 0, 0, found);
   EXPECT_TRUE(found);

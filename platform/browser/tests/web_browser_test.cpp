@@ -13,7 +13,9 @@ namespace {
 
 const std::u16string kSite = base::Utf8_To_Utf16(QUILLEX_TESTDATA "/site/");
 
-std::u16string Site(const char16_t* page) { return To_Url(kSite + page); }
+std::u16string Site(const char16_t* page) {
+  return To_Url(kSite + page);
+}
 
 // Records every event as "id name-of-object url-file-name".
 class Recorder : public BrowserEventSink {
@@ -37,7 +39,9 @@ class Recorder : public BrowserEventSink {
   WebBrowser& browser_;
 };
 
-std::u16string Body_Of(HtmlDocument* document) { return document ? document->Get_Body_Text() : u"<none>"; }
+std::u16string Body_Of(HtmlDocument* document) {
+  return document ? document->Get_Body_Text() : u"<none>";
+}
 
 TEST(WebBrowser, FiresTheEventsOfAFramesetInTheBrowsersOrder) {
   const int64_t before = Object::Live_Objects();
@@ -47,12 +51,11 @@ TEST(WebBrowser, FiresTheEventsOfAFramesetInTheBrowsersOrder) {
     const uint32_t cookie = browser->Advise(&recorder);
     EXPECT_EQ(browser->Navigate(Site(u"index.htm").c_str()), S_OK);
     const std::vector<std::string> expected = {
-        "250 browser index.htm", "252 browser index.htm",                        // the frameset
+        "250 browser index.htm", "252 browser index.htm",                       // the frameset
         "250 menu menu.htm",     "252 menu menu.htm",     "259 menu menu.htm",  // first frame
-        "250 main main.htm",     "252 main main.htm",                            // nested frameset
-        "250 top tides.htm",     "252 top tides.htm",     "259 top tides.htm",
-        "250 bottom boats.htm",  "252 bottom boats.htm",  "259 bottom boats.htm",
-        "259 main main.htm",     "259 browser index.htm"};
+        "250 main main.htm",     "252 main main.htm",                           // nested frameset
+        "250 top tides.htm",     "252 top tides.htm",     "259 top tides.htm", "250 bottom boats.htm",
+        "252 bottom boats.htm",  "259 bottom boats.htm",  "259 main main.htm", "259 browser index.htm"};
     EXPECT_EQ(recorder.log, expected);
     browser->Unadvise(cookie);
     browser->Navigate(Site(u"boats.htm").c_str());
@@ -175,8 +178,7 @@ TEST(WebBrowser, DocumentsOutliveTheirBrowserSafely) {
   {
     auto browser = Make<WebBrowser>();
     browser->Navigate(Site(u"index.htm").c_str());
-    kept = Ref<HtmlDocument>::Retain(
-        browser->Get_Top_Window()->Get_Document()->Get_Frame_Windows()[0]->Get_Document());
+    kept = Ref<HtmlDocument>::Retain(browser->Get_Top_Window()->Get_Document()->Get_Frame_Windows()[0]->Get_Document());
   }
   Ref<HtmlWindow> window;
   EXPECT_EQ(kept->get_parentWindow(window), E_FAIL);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <map>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 
 #include "base/codepage.h"
@@ -123,7 +123,9 @@ bool Is_Page(const std::string& arg) {
 class PageWindow {
  public:
   explicit PageWindow(const std::string& page)
-      : browser_(browser::Make<browser::WebBrowser>()), access_(browser_.Get()), index_(access_),
+      : browser_(browser::Make<browser::WebBrowser>()),
+        access_(browser_.Get()),
+        index_(access_),
         forwarder_(browser_.Get(), index_) {
     Check_Readable(page);
     index_.Set_Enabled(true);
@@ -254,8 +256,8 @@ std::string Clean_Context(const std::string& text) {
 int Run_Contexts(const std::vector<std::string>& args, std::ostream& out) {
   const ContextOptions options = Parse_Context_Options(args, 2, true);
   PageWindow window(options.operands[0]);
-  const std::string word = base::Is_Valid_Utf8(options.operands[1]) ? base::Utf8_To_Ansi(options.operands[1])
-                                                                     : options.operands[1];
+  const std::string word =
+      base::Is_Valid_Utf8(options.operands[1]) ? base::Utf8_To_Ansi(options.operands[1]) : options.operands[1];
   const wordlight::WordEntry* entry = window.Words().Find(wordlight::Fold_Word(word));
   if (!entry) return 0;
   std::string listing;
@@ -299,8 +301,8 @@ int Run_Position(const std::vector<std::string>& args, std::ostream& out) {
   const int32_t frame = Parse_Number(options.operands[2], "FRAME", 0, INT32_MAX);
   const int32_t occurrence = Parse_Number(options.operands[3], "OCCURRENCE", 0, INT32_MAX);
   PageWindow window(options.operands[0]);
-  const std::string word = base::Is_Valid_Utf8(options.operands[1]) ? base::Utf8_To_Ansi(options.operands[1])
-                                                                     : options.operands[1];
+  const std::string word =
+      base::Is_Valid_Utf8(options.operands[1]) ? base::Utf8_To_Ansi(options.operands[1]) : options.operands[1];
   int start = 0, length = 0;
   pagewright::Pagewright::Get_Context_Position(window.Browser(), word.c_str(), frame, occurrence,
                                                static_cast<unsigned>(options.before),

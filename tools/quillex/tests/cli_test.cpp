@@ -83,7 +83,7 @@ TEST_F(CliTest, IndexesHtmlPagesWithTheirFrames) {
   EXPECT_EQ(frameset.status, 0) << frameset.err;
   EXPECT_NE(frameset.out.find("\ntide\t3\n"), std::string::npos) << frameset.out;  // two in frame 2, one in 3
   EXPECT_NE(frameset.out.find("\nskiff\t1\n"), std::string::npos);
-  EXPECT_EQ(frameset.out.find("dover"), std::string::npos);  // only in a drop-down list
+  EXPECT_EQ(frameset.out.find("dover"), std::string::npos);   // only in a drop-down list
   EXPECT_EQ(frameset.out.find("hidden"), std::string::npos);  // script text
   // As a file: URL, and together with a plain text file: the counts add up.
   const std::string text = Write("extra.txt", "tide tide");
@@ -105,7 +105,8 @@ TEST_F(CliTest, PrintsContextsSelectionsAndPositions) {
   EXPECT_EQ(Run_Args({"select", kSite + "index.htm", "2", "1", "3"}).out, "The tide rises \n");
   EXPECT_EQ(Run_Args({"select", kSite + "iframes.htm", "2", "0", "1"}).out, "A \n");
 
-  const Result position = Run_Args({"position", kSite + "index.htm", "tide", "2", "1", "--before", "1", "--after", "1"});
+  const Result position =
+      Run_Args({"position", kSite + "index.htm", "tide", "2", "1", "--before", "1", "--after", "1"});
   EXPECT_EQ(position.out, "8\t3\n");
   EXPECT_EQ(Run_Args({"position", kSite + "index.htm", "Tide", "2", "0"}).out, "0\t0\n");  // case counts
 }
@@ -139,7 +140,8 @@ TEST_F(CliTest, PageCommandErrorsPrintOneLine) {
 }
 
 TEST_F(CliTest, HelpDescribesTheCommands) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"index", "--help"}, {"select", "--help"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"index", "--help"}, {"select", "--help"}}) {
     const Result result = Run_Args(args);
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("index [--by word|count] [--reverse] FILE..."), std::string::npos);

@@ -95,7 +95,9 @@ std::unique_ptr<PageDocument> BrowserPageAccess::Get_Main_Document() {
   return Wrap_Document(Pagewright::Get_Main_Document(browser_));
 }
 
-int32_t BrowserPageAccess::Get_Frame_Count() { return Pagewright::Get_Frame_Count(browser_); }
+int32_t BrowserPageAccess::Get_Frame_Count() {
+  return Pagewright::Get_Frame_Count(browser_);
+}
 
 std::unique_ptr<PageDocument> BrowserPageAccess::Get_Document_For_Frame(int32_t n) {
   return Wrap_Document(Pagewright::Get_Document_For_Frame(browser_, n));
@@ -103,7 +105,8 @@ std::unique_ptr<PageDocument> BrowserPageAccess::Get_Document_For_Frame(int32_t 
 
 std::unique_ptr<PageDocument> BrowserPageAccess::Get_Document_From_URL(const std::string& url, int32_t& frame) {
   int found = -1;
-  std::unique_ptr<PageDocument> document = Wrap_Document(Pagewright::Get_Document_From_URL(browser_, url.c_str(), found));
+  std::unique_ptr<PageDocument> document =
+      Wrap_Document(Pagewright::Get_Document_From_URL(browser_, url.c_str(), found));
   frame = found;
   return document;
 }
@@ -117,12 +120,16 @@ bool BrowserPageAccess::Is_Main_Document(EventObject object) {
   return Pagewright::Is_Main_Document(browser_, static_cast<pagewright::IDispatch*>(const_cast<void*>(object)));
 }
 
-void BrowserPageAccess::Put_Status_Text(const std::string& text) { Pagewright::Put_Status_Text(browser_, text.c_str()); }
+void BrowserPageAccess::Put_Status_Text(const std::string& text) {
+  Pagewright::Put_Status_Text(browser_, text.c_str());
+}
 
 BrowserEventForwarder::BrowserEventForwarder(pagewright::IWebBrowser2* browser, DocumentIndex& index)
     : browser_(browser), index_(index), cookie_(browser->Advise(this)) {}
 
-BrowserEventForwarder::~BrowserEventForwarder() { browser_->Unadvise(cookie_); }
+BrowserEventForwarder::~BrowserEventForwarder() {
+  browser_->Unadvise(cookie_);
+}
 
 void BrowserEventForwarder::Invoke(const browser::BrowserEvent& event) {
   const EventObject object = static_cast<const void*>(event.object);

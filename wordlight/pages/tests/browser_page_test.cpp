@@ -89,8 +89,7 @@ TEST_F(IndexedPageTest, AFrameThatNavigatesReplacesItsWords) {
   EXPECT_EQ(Counts("skiff", "Skiff"), "-");
   EXPECT_EQ(Counts("note", "note"), "3:1");
   EXPECT_EQ(Counts("tide", "tide"), "2:2");  // other frames keep theirs
-  EXPECT_EQ(listener.events,
-            (std::vector<std::pair<IndexEvent, int32_t>>{{FRAME_REMOVED, 3}, {WORDS_ADDED, 0}}));
+  EXPECT_EQ(listener.events, (std::vector<std::pair<IndexEvent, int32_t>>{{FRAME_REMOVED, 3}, {WORDS_ADDED, 0}}));
 }
 
 TEST_F(IndexedPageTest, WithTheBarHiddenNothingIsReadUntilItIsShown) {

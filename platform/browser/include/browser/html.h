@@ -19,8 +19,8 @@ constexpr int kMaxNestingDepth = 256;
 
 // One node of a page: an element (tag set) or a run of text (tag empty).
 struct Node {
-  std::string tag;      // upper case, as the browser reports tag names
-  std::u16string text;  // the characters of a text node
+  std::string tag;                                                 // upper case, as the browser reports tag names
+  std::u16string text;                                             // the characters of a text node
   std::vector<std::pair<std::string, std::u16string>> attributes;  // names in lower case
   std::vector<std::unique_ptr<Node>> children;
   Node* parent = nullptr;
