@@ -107,6 +107,7 @@ struct Window {
   bool erase = false;
   bool frame = false;
   bool internal_paint = false;
+  uint64_t begin_paint_count = 0;
   RECT normal_rect{};
   std::unique_ptr<gdi::Surface> surface;  // top-level windows only
   std::map<std::string, HANDLE> props;
@@ -174,6 +175,8 @@ void Remove_Timers(Window* w);
 void Invalidate(Window* w, const RECT* client_rect, bool erase, bool frame, bool children);
 void Invalidate_Frame(HWND hwnd);
 bool Needs_Paint(const Window* w);
+// Sends WM_PAINT; validates afterwards when the window procedure never called BeginPaint.
+void Send_Paint(HWND hwnd);
 bool Is_Locked(const Window* w);
 gdi::Surface* Ensure_Surface(Window* top);
 void Invalidate_Parent_Area(Window* w);  // the part of the parent (or nothing) that w covers

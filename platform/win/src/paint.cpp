@@ -104,19 +104,31 @@ void Paint_Now(HWND hwnd, bool children) {
     needs = Is_Visible_Chain(w) && Needs_Paint(w) && !Is_Locked(w);
     kids.assign(w->children.rbegin(), w->children.rend());
   }
-  if (needs) {
-    SendMessage(hwnd, WM_PAINT, 0, 0);
-    Lock lock(St().mutex);
-    if (Window* w = Find(hwnd)) {
-      SetRectEmpty(&w->update);
-      w->erase = w->frame = w->internal_paint = false;
-    }
-  }
+  if (needs) Send_Paint(hwnd);
   if (!children) return;
   for (HWND kid : kids) Paint_Now(kid, true);
 }
 
 }  // namespace
+
+void Send_Paint(HWND hwnd) {
+  uint64_t count;
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(hwnd);
+    if (!w) return;
+    count = w->begin_paint_count;
+    w->internal_paint = false;
+  }
+  SendMessage(hwnd, WM_PAINT, 0, 0);
+  // A window procedure that never calls BeginPaint would be asked to paint forever.
+  Lock lock(St().mutex);
+  Window* w = Find(hwnd);
+  if (w && w->begin_paint_count == count) {
+    SetRectEmpty(&w->update);
+    w->erase = w->frame = false;
+  }
+}
 
 bool Needs_Paint(const Window* w) { return !IsRectEmpty(&w->update) || w->frame || w->internal_paint; }
 
@@ -157,6 +169,22 @@ void Invalidate(Window* w, const RECT* client_rect, bool erase, bool frame, bool
     w->erase = w->erase || erase;
   }
   Wake(*w->queue);
+  if (w->parent && !IsRectEmpty(&r)) {
+    // Siblings above w that overlap the area paint after it, so that they stay on top.
+    Window* parent = Find(w->parent);
+    RECT in_parent = r;
+    OffsetRect(&in_parent, w->client.left, w->client.top);
+    for (HWND s : parent->children) {
+      if (s == w->handle) break;
+      Window* sibling = Find(s);
+      RECT covered;
+      if (!(sibling->style & WS_VISIBLE) || !IntersectRect(&covered, &sibling->rect, &in_parent)) continue;
+      RECT inside;
+      bool touches_frame = !IntersectRect(&inside, &covered, &sibling->client) || !EqualRect(&inside, &covered);
+      OffsetRect(&covered, -sibling->client.left, -sibling->client.top);
+      Invalidate(sibling, &covered, erase, touches_frame, true);
+    }
+  }
   if (!children) return;
   // The parent's drawing is not clipped around its children, so what it repaints they repaint.
   // Children's rectangles are in this window's client coordinates, like r.
@@ -417,6 +445,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     SetRectEmpty(&w->update);
     w->erase = false;
     w->internal_paint = false;
+    ++w->begin_paint_count;
   }
   memset(paint, 0, sizeof *paint);
   paint->hdc = Make_DC(hwnd, false, &rc, false);

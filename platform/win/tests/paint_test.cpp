@@ -151,3 +151,55 @@ TEST_F(PaintTest, HiddenAndResizedWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaintTest, OverlappingSiblingsStayInZOrderWhenTheLowerOneRepaints) {
+  HWND top = CreateWindowEx(0, navy_, "", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND lower = CreateWindowEx(0, white_, "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top, nullptr, nullptr, nullptr);
+  HWND upper = CreateWindowEx(0, yellow_, "", WS_CHILD | WS_VISIBLE, 30, 30, 50, 50, top, nullptr, nullptr, nullptr);
+  SetWindowPos(upper, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  win::Run_Until_Idle();
+  EXPECT_EQ(Pixel(top, 40, 40), kYellow);
+  Recorder::Get().Clear();
+  InvalidateRect(lower, nullptr, TRUE);
+  win::Run_Until_Idle();
+  EXPECT_EQ(Recorder::Get().Only({WM_PAINT}),
+            (std::vector<std::pair<HWND, UINT>>{{lower, WM_PAINT}, {upper, WM_PAINT}}));
+  EXPECT_EQ(Pixel(top, 40, 40), kYellow);
+  EXPECT_EQ(Pixel(top, 20, 20), kWhite);
+
+  // Moving the upper one away uncovers the lower one, which paints again.
+  SetWindowPos(upper, nullptr, 60, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  win::Run_Until_Idle();
+  EXPECT_EQ(Pixel(top, 40, 40), kWhite);
+  EXPECT_EQ(Pixel(top, 65, 65), kYellow);
+}
+
+TEST_F(PaintTest, InvalidatingDuringPaintAsksForAnotherPaintButNotValidatingDoesNotLoop) {
+  HWND top = CreateWindowEx(0, white_, "", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  win::Run_Until_Idle();
+  int frames = 0;
+  Recorder::Get().Set_Handler([&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_PAINT) return std::nullopt;
+    ++frames;
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    if (frames < 3) InvalidateRect(hwnd, nullptr, FALSE);  // an animation asking for more
+    return 0;
+  });
+  InvalidateRect(top, nullptr, FALSE);
+  win::Run_Until_Idle();
+  EXPECT_EQ(frames, 3);
+  // A procedure that never calls BeginPaint is asked once.
+  Recorder::Get().Set_Handler([&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_PAINT) ++frames;
+    return m == WM_PAINT ? std::optional<LRESULT>(0) : std::nullopt;
+  });
+  InvalidateRect(top, nullptr, FALSE);
+  win::Run_Until_Idle();
+  EXPECT_EQ(frames, 4);
+}
+
+}  // namespace
