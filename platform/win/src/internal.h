@@ -162,6 +162,8 @@ POINT Client_Origin_Screen(const Window* w);  // of the parent's client area whe
 RECT Window_Rect_Screen(const Window* w);
 RECT Client_Rect_Screen(const Window* w);
 RECT Frame_Insets(DWORD style, DWORD ex_style, bool has_menu, bool with_scroll_bars);
+// The caption's close box in window coordinates: 2 pixels inside the frame at the top right.
+RECT Close_Box(DWORD style, DWORD ex_style, int window_width);
 
 // Queues.
 std::shared_ptr<Queue> Current_Queue();

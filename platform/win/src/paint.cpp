@@ -130,6 +130,15 @@ void Send_Paint(HWND hwnd) {
   }
 }
 
+RECT Close_Box(DWORD style, DWORD ex_style, int window_width) {
+  int border = Frame_Insets(style, ex_style & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false, false).left;
+  bool tool = ex_style & WS_EX_TOOLWINDOW;
+  int height = GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYSIZE) - 4;
+  int width = tool ? height : GetSystemMetrics(SM_CXSIZE) - 2;
+  int right = window_width - border - 2, top = border + 2;
+  return RECT{right - width, top, right, top + height};
+}
+
 bool Needs_Paint(const Window* w) { return !IsRectEmpty(&w->update) || w->frame || w->internal_paint; }
 
 bool Is_Locked(const Window* w) {
@@ -237,19 +246,18 @@ HFONT Caption_Font() {
   return font;
 }
 
-void Draw_Close_Box(HDC dc, const RECT& caption) {
-  int size = GetSystemMetrics(SM_CYSIZE) - 4;
-  RECT box{caption.right - 2 - size - 2, caption.top + 2, caption.right - 2, caption.top + 2 + size};
+void Draw_Close_Box(HDC dc, const RECT& box) {
   FillRect(dc, &box, GetSysColorBrush(COLOR_3DFACE));
   RECT edge = box;
   DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
   HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+  int half = (std::min(Width(box), Height(box)) - 6) / 2;
   int cx = (box.left + box.right) / 2 - 1, cy = (box.top + box.bottom) / 2 - 1;
   for (int d = 0; d < 2; ++d) {
-    MoveToEx(dc, cx - 3 + d, cy - 3, nullptr);
-    LineTo(dc, cx + 4 + d, cy + 4);
-    MoveToEx(dc, cx + 3 + d, cy - 3, nullptr);
-    LineTo(dc, cx - 4 + d, cy + 4);
+    MoveToEx(dc, cx - half + d, cy - half, nullptr);
+    LineTo(dc, cx + half + 1 + d, cy + half + 1);
+    MoveToEx(dc, cx + half + d, cy - half, nullptr);
+    LineTo(dc, cx - half - 1 + d, cy + half + 1);
   }
   SelectObject(dc, old);
 }
@@ -294,7 +302,7 @@ LRESULT Default_Nc_Paint(HWND hwnd) {
     FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     RECT line{r.left, bar.bottom, r.right, bar.bottom + 1};
     FillRect(dc, &line, face);
-    if (style & WS_SYSMENU) Draw_Close_Box(dc, bar);
+    if (style & WS_SYSMENU) Draw_Close_Box(dc, Close_Box(style, ex, Width(r) + 2 * r.left));
     RECT label = bar;
     label.left += 4;
     if (style & WS_SYSMENU) label.right -= GetSystemMetrics(SM_CXSIZE) + 2;
@@ -349,7 +357,9 @@ LRESULT Default_Nc_Hit_Test(HWND hwnd, POINT screen) {
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     int height = GetSystemMetrics((w->ex_style & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
     if (screen.y < inner.top + height) {
-      if ((w->style & WS_SYSMENU) && screen.x >= inner.right - GetSystemMetrics(SM_CXSIZE)) return HTCLOSE;
+      RECT box = Close_Box(w->style, w->ex_style, Width(window));
+      OffsetRect(&box, window.left, window.top);
+      if ((w->style & WS_SYSMENU) && PtInRect(&box, screen)) return HTCLOSE;
       return HTCAPTION;
     }
   }

@@ -101,6 +101,19 @@ TEST_F(WindowTest, NonClientLayoutFollowsTheSystemMetrics) {
   EXPECT_EQ(hit(100, 50), HTTOPLEFT);
   EXPECT_EQ(hit(399, 150), HTRIGHT);
   EXPECT_EQ(hit(99, 150), HTNOWHERE);
+
+  // A tool window's close box: 11 x 11, two pixels inside the frame's top right corner, so that
+  // a button drawn 14 pixels to its left at (frame + edge) from the top sits beside it.
+  HWND tool = CreateWindowEx(WS_EX_TOOLWINDOW, cls_, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0,
+                             200, 150, nullptr, nullptr, nullptr, nullptr);
+  int top = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYEDGE);
+  auto tool_hit = [&](int x, int y) { return SendMessage(tool, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
+  EXPECT_EQ(tool_hit(200 - 17, top), HTCLOSE);
+  EXPECT_EQ(tool_hit(200 - 17 + 10, top + 10), HTCLOSE);
+  EXPECT_EQ(tool_hit(200 - 17 + 11, top), HTCAPTION);
+  EXPECT_EQ(tool_hit(200 - 31, top), HTCAPTION);
+  GetClientRect(tool, &client);
+  EXPECT_EQ(client.bottom, 150 - 2 * frame_width - GetSystemMetrics(SM_CYSMCAPTION));
 }
 
 TEST_F(WindowTest, SetWindowPosFlagsAndSizeMessages) {
