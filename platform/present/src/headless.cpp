@@ -5,22 +5,6 @@
 #include "gdi/png.h"
 
 namespace present {
-namespace {
-
-void Blit(const gdi::Surface& from, gdi::Surface* to, int x, int y) {
-  for (int row = std::max(0, -y); row < from.height && y + row < to->height; ++row) {
-    int first = std::max(0, -x);
-    int last = std::min(from.width, to->width - x);
-    if (first >= last) continue;
-    std::copy(from.pixels.begin() + static_cast<ptrdiff_t>(row) * from.width + first,
-              from.pixels.begin() + static_cast<ptrdiff_t>(row) * from.width + last,
-              to->pixels.begin() + static_cast<ptrdiff_t>(y + row) * to->width + x + first);
-  }
-}
-
-bool Shown(HWND top) { return IsWindowVisible(top) && !IsIconic(top); }
-
-}  // namespace
 
 Headless::Headless() {
   win::Use_Real_Clock(false);
@@ -143,31 +127,13 @@ gdi::Surface Headless::Capture_Window(HWND window) {
   return out;
 }
 
-gdi::Surface Headless::Capture_Screen() {
-  gdi::Surface screen = *win::Desktop_Surface();
-  auto tops = win::Top_Level_Windows();
-  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-    RECT r;
-    if (!Shown(*it) || !GetWindowRect(*it, &r)) continue;
-    Blit(*win::Window_Surface(*it), &screen, r.left, r.top);
-  }
-  return screen;
-}
+gdi::Surface Headless::Capture_Screen() { return win::Capture_Screen(); }
 
 COLORREF Headless::Client_Pixel(HWND window, POINT client) {
   return Screen_Pixel(Screen_Point(window, client));
 }
 
-COLORREF Headless::Screen_Pixel(POINT screen) {
-  for (HWND top : win::Top_Level_Windows()) {
-    RECT r;
-    if (!Shown(top) || !GetWindowRect(top, &r) || !PtInRect(&r, screen)) continue;
-    return gdi::Colorref_From_Pixel(win::Window_Surface(top)->Get_Pixel(screen.x - r.left, screen.y - r.top));
-  }
-  const gdi::Surface* desktop = win::Desktop_Surface();
-  if (screen.x < 0 || screen.y < 0 || screen.x >= desktop->width || screen.y >= desktop->height) return 0;
-  return gdi::Colorref_From_Pixel(desktop->Get_Pixel(screen.x, screen.y));
-}
+COLORREF Headless::Screen_Pixel(POINT screen) { return win::Screen_Pixel(screen); }
 
 bool Headless::Save_Png(HWND window, const std::string& path) {
   gdi::Surface surface = Capture_Window(window);

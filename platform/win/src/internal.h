@@ -129,6 +129,7 @@ struct State {
   int screen_width = 1024;
   int screen_height = 768;
   gdi::Surface desktop_surface{1024, 768, 0x008080};
+  gdi::Surface locked_screen;  // the screen frozen while the desktop is locked
   std::set<HDC> window_dcs;
   ForeignWindows* foreign = nullptr;
   Message_Box_Handler message_box_handler;
@@ -181,6 +182,7 @@ bool Needs_Paint(const Window* w);
 void Send_Paint(HWND hwnd);
 bool Is_Locked(const Window* w);
 gdi::Surface* Ensure_Surface(Window* top);
+gdi::Surface Compose_Screen();  // desktop and top-level windows, state lock held
 void Invalidate_Parent_Area(Window* w);  // the part of the parent (or nothing) that w covers
 LRESULT Default_Nc_Paint(HWND hwnd);
 LRESULT Default_Erase(HWND hwnd, HDC dc);

@@ -78,7 +78,7 @@ HDC Register_DC(HDC dc) {
 HDC Make_DC(HWND hwnd, bool window_area, const RECT* limit, bool ignore_lock) {
   Lock lock(St().mutex);
   if (!hwnd || hwnd == Desktop_Handle()) {
-    auto& desktop = St().desktop_surface;
+    auto& desktop = St().locked == Desktop_Handle() ? St().locked_screen : St().desktop_surface;
     RECT clip{0, 0, desktop.width, desktop.height};
     if (limit) IntersectRect(&clip, &clip, limit);
     return Register_DC(gdi::Create_Surface_DC(&desktop, POINT{0, 0}, clip));
@@ -137,6 +137,23 @@ RECT Close_Box(DWORD style, DWORD ex_style, int window_width) {
   int width = tool ? height : GetSystemMetrics(SM_CXSIZE) - 2;
   int right = window_width - border - 2, top = border + 2;
   return RECT{right - width, top, right, top + height};
+}
+
+gdi::Surface Compose_Screen() {
+  gdi::Surface screen = St().desktop_surface;
+  for (auto it = St().top_levels.rbegin(); it != St().top_levels.rend(); ++it) {
+    Window* w = Find(*it);
+    if (!Is_Visible_Chain(w) || (w->style & WS_MINIMIZE)) continue;
+    const gdi::Surface& from = *Ensure_Surface(w);
+    for (int row = std::max(0, -w->rect.top); row < from.height && w->rect.top + row < screen.height; ++row) {
+      int first = std::max(0, -w->rect.left), last = std::min(from.width, screen.width - w->rect.left);
+      if (first >= last) continue;
+      std::copy(from.pixels.begin() + static_cast<ptrdiff_t>(row) * from.width + first,
+                from.pixels.begin() + static_cast<ptrdiff_t>(row) * from.width + last,
+                screen.pixels.begin() + static_cast<ptrdiff_t>(w->rect.top + row) * screen.width + w->rect.left + first);
+    }
+  }
+  return screen;
 }
 
 bool Needs_Paint(const Window* w) { return !IsRectEmpty(&w->update) || w->frame || w->internal_paint; }
@@ -491,11 +508,13 @@ BOOL LockWindowUpdate(HWND hwnd) {
     if (hwnd) {
       if (St().locked && St().locked != hwnd) return FALSE;
       if (hwnd != Desktop_Handle() && !Find(hwnd)) return FALSE;
+      if (hwnd == Desktop_Handle() && St().locked != hwnd) St().locked_screen = Compose_Screen();
       St().locked = hwnd;
       return TRUE;
     }
     old = St().locked;
     St().locked = nullptr;
+    St().locked_screen = gdi::Surface();
   }
   // What was drawn meanwhile was held back: the locked windows paint anew.
   if (old) RedrawWindow(old, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -572,12 +591,34 @@ void Set_Screen_Size(int width, int height) {
   Lock lock(St().mutex);
   St().screen_width = width;
   St().screen_height = height;
-  St().desktop_surface = gdi::Surface(width, height, 0x008080);
+  St().desktop_surface = gdi::Surface(width, height, gdi::Pixel_From_Colorref(GetSysColor(COLOR_BACKGROUND)));
 }
 
 gdi::Surface* Desktop_Surface() {
   Lock lock(St().mutex);
   return &St().desktop_surface;
+}
+
+gdi::Surface Capture_Screen() {
+  Lock lock(St().mutex);
+  return St().locked == Desktop_Handle() ? St().locked_screen : Compose_Screen();
+}
+
+COLORREF Screen_Pixel(POINT screen) {
+  Lock lock(St().mutex);
+  if (St().locked == Desktop_Handle()) {
+    const gdi::Surface& frozen = St().locked_screen;
+    if (screen.x < 0 || screen.y < 0 || screen.x >= frozen.width || screen.y >= frozen.height) return 0;
+    return gdi::Colorref_From_Pixel(frozen.Get_Pixel(screen.x, screen.y));
+  }
+  for (HWND top : St().top_levels) {
+    Window* w = Find(top);
+    if (!Is_Visible_Chain(w) || (w->style & WS_MINIMIZE) || !PtInRect(&w->rect, screen)) continue;
+    return gdi::Colorref_From_Pixel(Ensure_Surface(w)->Get_Pixel(screen.x - w->rect.left, screen.y - w->rect.top));
+  }
+  const gdi::Surface& desktop = St().desktop_surface;
+  if (screen.x < 0 || screen.y < 0 || screen.x >= desktop.width || screen.y >= desktop.height) return 0;
+  return gdi::Colorref_From_Pixel(desktop.Get_Pixel(screen.x, screen.y));
 }
 
 gdi::Surface* Window_Surface(HWND top_level) {

@@ -121,14 +121,22 @@ TEST_F(PaintTest, LockedWindowsHoldTheirPaintingUntilUnlocked) {
   EXPECT_TRUE(Recorder::Get().Of(WM_PAINT).empty());
 
   // Drag frames are drawn on the desktop through a context that ignores the lock.
+  // The screen is frozen and what is drawn on the desktop shows over the windows.
   HDC dc = GetDCEx(GetDesktopWindow(), nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
-  EXPECT_NE(dc, nullptr);
+  ASSERT_NE(dc, nullptr);
+  RECT frame{20, 20, 80, 80};
+  FillRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   EXPECT_EQ(ReleaseDC(GetDesktopWindow(), dc), 1);
   EXPECT_EQ(ReleaseDC(GetDesktopWindow(), dc), 0);  // not twice
+  EXPECT_EQ(win::Screen_Pixel(POINT{30, 30}), RGB(0, 0, 0));
+  EXPECT_EQ(win::Screen_Pixel(POINT{10, 10}), RGB(255, 255, 255));
+  EXPECT_EQ(win::Capture_Screen().Get_Pixel(79, 79), 0u);
 
   ASSERT_TRUE(LockWindowUpdate(nullptr));
   win::Run_Until_Idle();
   EXPECT_EQ(Recorder::Get().Of(WM_PAINT).size(), 1u);
+  EXPECT_EQ(win::Screen_Pixel(POINT{30, 30}), RGB(255, 255, 255));
+  EXPECT_EQ(win::Screen_Pixel(POINT{70, 70}), GetSysColor(COLOR_BACKGROUND));
 }
 
 TEST_F(PaintTest, HiddenAndResizedWindows) {
