@@ -12,6 +12,21 @@ namespace {
 
 constexpr uintptr_t kCursorTag = 0x5C000000;
 
+// Tells a window of the calling thread at once; a window of another thread hears it through
+// its queue, so that a thread changing focus or activation never waits for another.
+void Notify(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(hwnd);
+    if (!w) return;
+    if (w->queue != Current_Queue()) {
+      Push_Posted(*w->queue, MSG{hwnd, message, wparam, lparam, Clock_Now(), St().cursor_pos});
+      return;
+    }
+  }
+  SendMessage(hwnd, message, wparam, lparam);
+}
+
 void Set_Focus_Raw(HWND hwnd) {
   HWND old;
   {
@@ -20,7 +35,7 @@ void Set_Focus_Raw(HWND hwnd) {
     if (old == hwnd) return;
     St().focus = hwnd;
   }
-  if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (old) Notify(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd && GetFocus() == hwnd && IsWindow(hwnd)) {
     SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   }
@@ -185,9 +200,9 @@ HWND Set_Active(HWND hwnd, bool by_click) {
     if (old == hwnd) return old;
     St().active = hwnd;
   }
-  if (old && IsWindow(old)) {
-    SendMessage(old, WM_NCACTIVATE, FALSE, 0);
-    SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), reinterpret_cast<LPARAM>(hwnd));
+  if (old) {
+    Notify(old, WM_NCACTIVATE, FALSE, 0);
+    Notify(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), reinterpret_cast<LPARAM>(hwnd));
   }
   bool focus_elsewhere;
   {
@@ -297,7 +312,7 @@ HWND SetCapture(HWND hwnd) {
     old = St().capture;
     St().capture = hwnd;
   }
-  if (old && old != hwnd) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  if (old && old != hwnd) Notify(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return old;
 }
 
@@ -308,7 +323,7 @@ BOOL ReleaseCapture() {
     old = St().capture;
     St().capture = nullptr;
   }
-  if (old) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  if (old) Notify(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }
 

@@ -172,6 +172,8 @@ void Wake(Queue& q);
 void Wake_All_Queues();
 bool Push_Posted(Queue& q, const MSG& msg);
 LRESULT Call_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// Removes a window and its descendants without a message (their thread has ended). State lock held.
+void Remove_Silently(HWND hwnd);
 void Remove_Timers(Window* w);
 
 // Painting.

@@ -55,6 +55,13 @@ void Retire(const std::shared_ptr<Queue>& q) {
   for (auto& s : pending) Complete(s, 0);
   Lock lock(St().mutex);
   St().queues.erase(q->thread_id);
+  // Windows left by the thread can never handle a message again: they go, without messages,
+  // with their descendants.
+  std::vector<HWND> orphans;
+  for (auto& [handle, w] : St().windows) {
+    if (w->queue == q) orphans.push_back(w->handle);
+  }
+  for (HWND hwnd : orphans) Remove_Silently(hwnd);
 }
 
 // Runs the messages other threads are waiting on. Returns whether any ran.

@@ -218,6 +218,16 @@ void Destroy_Tree(HWND hwnd) {
 
 }  // namespace
 
+void Remove_Silently(HWND hwnd) {
+  Window* w = Find(hwnd);
+  if (!w) return;
+  for (HWND child : std::vector<HWND>(w->children)) Remove_Silently(child);
+  if (w->style & WS_VISIBLE) Invalidate_Parent_Area(w);
+  Forget_Window_Input(hwnd);
+  Unlink(w);
+  St().windows.erase(From_Hwnd(hwnd));
+}
+
 LRESULT Call_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   WNDPROC proc;
   {

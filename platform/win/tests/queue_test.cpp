@@ -101,6 +101,30 @@ TEST_F(QueueTest, SendAcrossThreadsRunsOnTheOwnerThreadAndWaitsForTheResult) {
   EXPECT_EQ(SendMessage(worker_window, WM_USER + 5, 1, 0), 0);
 }
 
+TEST_F(QueueTest, WindowsLeftByAnEndedThreadAreRemoved) {
+  HWND parent = CreateWindowEx(0, cls_, "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(GetActiveWindow(), parent);
+  HWND left = nullptr, child = nullptr;
+  std::thread worker([&] {
+    left = CreateWindowEx(0, "TestRecorder", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    // No WM_PARENTNOTIFY: that is a send to this thread, which is waiting in join().
+    child = CreateWindowEx(WS_EX_NOPARENTNOTIFY, "TestRecorder", "", WS_CHILD, 0, 0, 5, 5, parent, nullptr, nullptr,
+                           nullptr);
+  });
+  worker.join();
+  EXPECT_FALSE(IsWindow(left));
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_TRUE(IsWindow(parent));
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
+  EXPECT_FALSE(PostMessage(left, WM_USER, 0, 0));
+  // The worker's window took the activation; this thread heard of it through its queue.
+  win::Run_Until_Idle();
+  auto activate = Recorder::Get().Of(WM_ACTIVATE);
+  ASSERT_FALSE(activate.empty());
+  EXPECT_EQ(activate.back().hwnd, parent);
+  EXPECT_EQ(LOWORD(activate.back().wparam), WA_INACTIVE);
+}
+
 TEST_F(QueueTest, SendMessageTimeoutGivesUpOnABusyThread) {
   std::promise<HWND> made;
   std::promise<void> release;
@@ -139,11 +163,13 @@ TEST_F(QueueTest, CopyDataArrivesWithTheSenderAndBytes) {
 
   // From the transport's thread, as another process's request arrives.
   LRESULT result = 0;
+  std::atomic<bool> delivered{false};
   std::thread transport([&] {
     EXPECT_TRUE(win::Deliver_Copy_Data(receiver, reinterpret_cast<HWND>(0x1234), 5, "from afar", win::kInfinite,
                                        &result));
+    delivered = true;
   });
-  while (result == 0) win::Run_Until_Idle();
+  while (!delivered) win::Run_Until_Idle();
   transport.join();
   EXPECT_EQ(result, 5);
   EXPECT_EQ(received, "from afar");
