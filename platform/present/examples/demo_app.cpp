@@ -34,18 +34,23 @@ void Paint_Tile(HWND hwnd) {
 
 LRESULT CALLBACK Tile_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_PAINT: Paint_Tile(hwnd); return 0;
+    case WM_PAINT:
+      Paint_Tile(hwnd);
+      return 0;
     case WM_LBUTTONDOWN:
       SetWindowLongPtr(hwnd, GWLP_USERDATA, 1 - Tile_Colour_Index(hwnd));
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
-    default: return DefWindowProc(hwnd, message, wparam, lparam);
+    default:
+      return DefWindowProc(hwnd, message, wparam, lparam);
   }
 }
 
 LRESULT CALLBACK Clock_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_CREATE: SetTimer(hwnd, kClockTimer, 1000, nullptr); return 0;
+    case WM_CREATE:
+      SetTimer(hwnd, kClockTimer, 1000, nullptr);
+      return 0;
     case WM_TIMER:
       SetWindowLongPtr(hwnd, GWLP_USERDATA, Ticks(hwnd) + 1);
       InvalidateRect(hwnd, nullptr, TRUE);
@@ -63,8 +68,11 @@ LRESULT CALLBACK Clock_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_DESTROY: KillTimer(hwnd, kClockTimer); return 0;
-    default: return DefWindowProc(hwnd, message, wparam, lparam);
+    case WM_DESTROY:
+      KillTimer(hwnd, kClockTimer);
+      return 0;
+    default:
+      return DefWindowProc(hwnd, message, wparam, lparam);
   }
 }
 
@@ -89,22 +97,26 @@ LRESULT CALLBACK Frame_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 
 }  // namespace
 
-int Tile_Colour_Index(HWND tile) { return static_cast<int>(GetWindowLongPtr(tile, GWLP_USERDATA)); }
-int Ticks(HWND clock) { return static_cast<int>(GetWindowLongPtr(clock, GWLP_USERDATA)); }
+int Tile_Colour_Index(HWND tile) {
+  return static_cast<int>(GetWindowLongPtr(tile, GWLP_USERDATA));
+}
+int Ticks(HWND clock) {
+  return static_cast<int>(GetWindowLongPtr(clock, GWLP_USERDATA));
+}
 
 Demo Create_Demo() {
   Register("DemoFrame", &Frame_Proc, reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1));
   Register("DemoTile", &Tile_Proc, nullptr);
   Register("DemoClock", &Clock_Proc, reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1));
   Demo demo{};
-  demo.frame = CreateWindowEx(0, "DemoFrame", "Window system demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 320,
-                              200, nullptr, nullptr, nullptr, nullptr);
+  demo.frame = CreateWindowEx(0, "DemoFrame", "Window system demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 320, 200,
+                              nullptr, nullptr, nullptr, nullptr);
   for (int i = 0; i < 3; ++i) {
     demo.tiles[i] = CreateWindowEx(0, "DemoTile", "", WS_CHILD | WS_VISIBLE, 10 + i * 100, 10, 90, 90, demo.frame,
                                    reinterpret_cast<HMENU>(static_cast<uintptr_t>(i)), nullptr, nullptr);
   }
-  demo.clock = CreateWindowEx(0, "DemoClock", "", WS_CHILD | WS_VISIBLE, 10, 110, 200, 20, demo.frame, nullptr,
-                              nullptr, nullptr);
+  demo.clock = CreateWindowEx(0, "DemoClock", "", WS_CHILD | WS_VISIBLE, 10, 110, 200, 20, demo.frame, nullptr, nullptr,
+                              nullptr);
   return demo;
 }
 

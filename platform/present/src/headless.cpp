@@ -96,7 +96,9 @@ void Headless::Type_Text(std::string_view text) {
   }
 }
 
-int Headless::Run_Until_Idle() { return win::Run_Until_Idle(); }
+int Headless::Run_Until_Idle() {
+  return win::Run_Until_Idle();
+}
 
 void Headless::Advance_Clock(DWORD ms) {
   DWORD target = win::Clock_Now() + ms;
@@ -121,28 +123,37 @@ gdi::Surface Headless::Capture_Window(HWND window) {
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
       int sx = r.left - top_rect.left + x, sy = r.top - top_rect.top + y;
-      if (sx >= 0 && sy >= 0 && sx < surface->width && sy < surface->height) out.Set_Pixel(x, y, surface->Get_Pixel(sx, sy));
+      if (sx >= 0 && sy >= 0 && sx < surface->width && sy < surface->height)
+        out.Set_Pixel(x, y, surface->Get_Pixel(sx, sy));
     }
   }
   return out;
 }
 
-gdi::Surface Headless::Capture_Screen() { return win::Capture_Screen(); }
+gdi::Surface Headless::Capture_Screen() {
+  return win::Capture_Screen();
+}
 
 COLORREF Headless::Client_Pixel(HWND window, POINT client) {
   return Screen_Pixel(Screen_Point(window, client));
 }
 
-COLORREF Headless::Screen_Pixel(POINT screen) { return win::Screen_Pixel(screen); }
+COLORREF Headless::Screen_Pixel(POINT screen) {
+  return win::Screen_Pixel(screen);
+}
 
 bool Headless::Save_Png(HWND window, const std::string& path) {
   gdi::Surface surface = Capture_Window(window);
   return surface.width > 0 && surface.height > 0 && gdi::Save_Png(surface, path);
 }
 
-void Headless::Answer_Message_Box(int answer) { answers_.push_back(answer); }
+void Headless::Answer_Message_Box(int answer) {
+  answers_.push_back(answer);
+}
 
-void Headless::Answer_Modal(std::function<void(HWND)> action) { modal_actions_.push_back(std::move(action)); }
+void Headless::Answer_Modal(std::function<void(HWND)> action) {
+  modal_actions_.push_back(std::move(action));
+}
 
 int Headless::On_Message_Box(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   bool scripted = !answers_.empty();

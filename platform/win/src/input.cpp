@@ -79,22 +79,30 @@ Window* Deepest_At(POINT screen) {
   return nullptr;
 }
 
-LPARAM Point_Param(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
+LPARAM Point_Param(POINT p) {
+  return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+}
 
 UINT Client_Message(win::Mouse_Button button, bool down) {
   switch (button) {
-    case win::Mouse_Button::kLeft: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-    case win::Mouse_Button::kRight: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-    case win::Mouse_Button::kMiddle: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    case win::Mouse_Button::kLeft:
+      return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case win::Mouse_Button::kRight:
+      return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case win::Mouse_Button::kMiddle:
+      return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
   }
   return WM_NULL;
 }
 
 int Button_Key(win::Mouse_Button button) {
   switch (button) {
-    case win::Mouse_Button::kLeft: return VK_LBUTTON;
-    case win::Mouse_Button::kRight: return VK_RBUTTON;
-    case win::Mouse_Button::kMiddle: return VK_MBUTTON;
+    case win::Mouse_Button::kLeft:
+      return VK_LBUTTON;
+    case win::Mouse_Button::kRight:
+      return VK_RBUTTON;
+    case win::Mouse_Button::kMiddle:
+      return VK_MBUTTON;
   }
   return VK_LBUTTON;
 }
@@ -126,8 +134,7 @@ void Route_Mouse(UINT client_message, POINT screen) {
       target = parent;
     }
   }
-  bool press = client_message == WM_LBUTTONDOWN || client_message == WM_RBUTTONDOWN ||
-               client_message == WM_MBUTTONDOWN;
+  bool press = client_message == WM_LBUTTONDOWN || client_message == WM_RBUTTONDOWN || client_message == WM_MBUTTONDOWN;
   bool eat = false;
   if (press && !captured) {
     HWND top = GetAncestor(target, GA_ROOT);
@@ -234,19 +241,36 @@ void Sync_Key_State(const MSG& msg) {
   };
   switch (msg.message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: set(static_cast<int>(msg.wParam), true); break;
+    case WM_SYSKEYDOWN:
+      set(static_cast<int>(msg.wParam), true);
+      break;
     case WM_KEYUP:
-    case WM_SYSKEYUP: set(static_cast<int>(msg.wParam), false); break;
+    case WM_SYSKEYUP:
+      set(static_cast<int>(msg.wParam), false);
+      break;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: set(VK_LBUTTON, true); break;
-    case WM_LBUTTONUP: set(VK_LBUTTON, false); break;
+    case WM_LBUTTONDBLCLK:
+      set(VK_LBUTTON, true);
+      break;
+    case WM_LBUTTONUP:
+      set(VK_LBUTTON, false);
+      break;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK: set(VK_RBUTTON, true); break;
-    case WM_RBUTTONUP: set(VK_RBUTTON, false); break;
+    case WM_RBUTTONDBLCLK:
+      set(VK_RBUTTON, true);
+      break;
+    case WM_RBUTTONUP:
+      set(VK_RBUTTON, false);
+      break;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK: set(VK_MBUTTON, true); break;
-    case WM_MBUTTONUP: set(VK_MBUTTON, false); break;
-    default: break;
+    case WM_MBUTTONDBLCLK:
+      set(VK_MBUTTON, true);
+      break;
+    case WM_MBUTTONUP:
+      set(VK_MBUTTON, false);
+      break;
+    default:
+      break;
   }
 }
 
@@ -285,7 +309,9 @@ HWND GetFocus() {
   return St().focus;
 }
 
-HWND SetActiveWindow(HWND hwnd) { return Set_Active(hwnd, false); }
+HWND SetActiveWindow(HWND hwnd) {
+  return Set_Active(hwnd, false);
+}
 
 HWND GetActiveWindow() {
   Lock lock(St().mutex);
@@ -302,7 +328,9 @@ BOOL SetForegroundWindow(HWND hwnd) {
   return TRUE;
 }
 
-HWND GetForegroundWindow() { return GetActiveWindow(); }
+HWND GetForegroundWindow() {
+  return GetActiveWindow();
+}
 
 HWND SetCapture(HWND hwnd) {
   HWND old;
@@ -380,7 +408,9 @@ HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
   return parent;
 }
 
-HWND ChildWindowFromPoint(HWND parent, POINT point) { return ChildWindowFromPointEx(parent, point, CWP_ALL); }
+HWND ChildWindowFromPoint(HWND parent, POINT point) {
+  return ChildWindowFromPointEx(parent, point, CWP_ALL);
+}
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
   if (!name) return nullptr;
@@ -407,8 +437,12 @@ HCURSOR GetCursor() {
   return St().cursor;
 }
 
-UINT GetDoubleClickTime() { return 500; }
-BOOL MessageBeep(UINT) { return TRUE; }
+UINT GetDoubleClickTime() {
+  return 500;
+}
+BOOL MessageBeep(UINT) {
+  return TRUE;
+}
 
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
@@ -417,8 +451,8 @@ BOOL TranslateMessage(const MSG* msg) {
   auto q = Current_Queue();
   std::lock_guard<std::mutex> lock(q->mutex);
   // The character comes next, before anything posted after the key.
-  q->posted.push_front(MSG{msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
-                           static_cast<unsigned char>(ch), msg->lParam, msg->time, msg->pt});
+  q->posted.push_front(MSG{msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<unsigned char>(ch),
+                           msg->lParam, msg->time, msg->pt});
   ++q->generation;
   return TRUE;
 }
@@ -432,7 +466,9 @@ int Cursor_Id(HCURSOR cursor) {
   return St().cursors[value - kCursorTag - 1].second;
 }
 
-void Inject_Mouse_Move(POINT screen) { Route_Mouse(WM_MOUSEMOVE, screen); }
+void Inject_Mouse_Move(POINT screen) {
+  Route_Mouse(WM_MOUSEMOVE, screen);
+}
 
 void Inject_Mouse_Button(Mouse_Button button, bool down, POINT screen) {
   {
@@ -475,9 +511,8 @@ void Inject_Key(int virtual_key, bool down) {
   if (!down) lparam |= (1u << 30) | (1u << 31);
   Lock lock(St().mutex);
   if (Window* w = Find(target)) {
-    Push_Posted(*w->queue,
-                MSG{target, message, static_cast<WPARAM>(virtual_key), static_cast<LPARAM>(lparam), Clock_Now(),
-                    St().cursor_pos});
+    Push_Posted(*w->queue, MSG{target, message, static_cast<WPARAM>(virtual_key), static_cast<LPARAM>(lparam),
+                               Clock_Now(), St().cursor_pos});
   }
 }
 
@@ -486,8 +521,7 @@ void Inject_Char(char ch) {
   if (!target) return;
   Lock lock(St().mutex);
   if (Window* w = Find(target)) {
-    Push_Posted(*w->queue,
-                MSG{target, WM_CHAR, static_cast<unsigned char>(ch), 1, Clock_Now(), St().cursor_pos});
+    Push_Posted(*w->queue, MSG{target, WM_CHAR, static_cast<unsigned char>(ch), 1, Clock_Now(), St().cursor_pos});
   }
 }
 
@@ -499,10 +533,10 @@ struct Oem_Key {
   char plain;
   char shifted;
 };
-constexpr Oem_Key kOemKeys[] = {{VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'},  {VK_OEM_COMMA, ',', '<'},
-                                {VK_OEM_MINUS, '-', '_'},  {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
-                                {VK_OEM_3, '`', '~'},      {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},
-                                {VK_OEM_6, ']', '}'},      {VK_OEM_7, '\'', '"'}};
+constexpr Oem_Key kOemKeys[] = {{VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'},
+                                {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
+                                {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},
+                                {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'}};
 constexpr char kShiftedDigits[] = ")!@#$%^&*(";
 
 }  // namespace
@@ -527,17 +561,28 @@ char Char_For_Key(int virtual_key) {
   }
   if (virtual_key >= VK_NUMPAD0 && virtual_key <= VK_NUMPAD9) return static_cast<char>('0' + virtual_key - VK_NUMPAD0);
   switch (virtual_key) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return '\b';
-    case VK_TAB: return '\t';
-    case VK_ESCAPE: return 0x1B;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    default: break;
+    case VK_SPACE:
+      return ' ';
+    case VK_RETURN:
+      return '\r';
+    case VK_BACK:
+      return '\b';
+    case VK_TAB:
+      return '\t';
+    case VK_ESCAPE:
+      return 0x1B;
+    case VK_MULTIPLY:
+      return '*';
+    case VK_ADD:
+      return '+';
+    case VK_SUBTRACT:
+      return '-';
+    case VK_DECIMAL:
+      return '.';
+    case VK_DIVIDE:
+      return '/';
+    default:
+      break;
   }
   for (const auto& k : kOemKeys) {
     if (k.key == virtual_key) return shift ? k.shifted : k.plain;
@@ -558,13 +603,19 @@ bool Key_For_Char(char ch, int* virtual_key, bool* shift) {
     if (kShiftedDigits[d] == ch) return found('0' + d, true);
   }
   switch (ch) {
-    case ' ': return found(VK_SPACE, false);
+    case ' ':
+      return found(VK_SPACE, false);
     case '\r':
-    case '\n': return found(VK_RETURN, false);
-    case '\t': return found(VK_TAB, false);
-    case '\b': return found(VK_BACK, false);
-    case 0x1B: return found(VK_ESCAPE, false);
-    default: break;
+    case '\n':
+      return found(VK_RETURN, false);
+    case '\t':
+      return found(VK_TAB, false);
+    case '\b':
+      return found(VK_BACK, false);
+    case 0x1B:
+      return found(VK_ESCAPE, false);
+    default:
+      break;
   }
   for (const auto& k : kOemKeys) {
     if (k.plain == ch) return found(k.key, false);

@@ -184,7 +184,7 @@ bool Needs_Paint(const Window* w);
 void Send_Paint(HWND hwnd);
 bool Is_Locked(const Window* w);
 gdi::Surface* Ensure_Surface(Window* top);
-gdi::Surface Compose_Screen();  // desktop and top-level windows, state lock held
+gdi::Surface Compose_Screen();           // desktop and top-level windows, state lock held
 void Invalidate_Parent_Area(Window* w);  // the part of the parent (or nothing) that w covers
 LRESULT Default_Nc_Paint(HWND hwnd);
 LRESULT Default_Erase(HWND hwnd, HDC dc);
@@ -195,9 +195,17 @@ void Forget_Window_Input(HWND hwnd);
 void Sync_Key_State(const MSG& msg);  // state lock held
 HWND Set_Active(HWND hwnd, bool by_click);
 
-inline HWND To_Hwnd(uintptr_t v) { return reinterpret_cast<HWND>(v); }
-inline uintptr_t From_Hwnd(HWND h) { return reinterpret_cast<uintptr_t>(h); }
-inline int Width(const RECT& r) { return r.right - r.left; }
-inline int Height(const RECT& r) { return r.bottom - r.top; }
+inline HWND To_Hwnd(uintptr_t v) {
+  return reinterpret_cast<HWND>(v);
+}
+inline uintptr_t From_Hwnd(HWND h) {
+  return reinterpret_cast<uintptr_t>(h);
+}
+inline int Width(const RECT& r) {
+  return r.right - r.left;
+}
+inline int Height(const RECT& r) {
+  return r.bottom - r.top;
+}
 
 }  // namespace win::detail

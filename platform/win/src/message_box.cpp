@@ -16,10 +16,7 @@ int Default_Message_Box_Answer(UINT type) {
   static const int kButtons[][3] = {
       {IDOK, IDOK, IDOK},          // MB_OK
       {IDOK, IDCANCEL, IDCANCEL},  // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},
-      {IDYES, IDNO, IDCANCEL},
-      {IDYES, IDNO, IDNO},
-      {IDRETRY, IDCANCEL, IDCANCEL},
+      {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO}, {IDRETRY, IDCANCEL, IDCANCEL},
   };
   UINT set = type & MB_TYPEMASK;
   if (set >= std::size(kButtons)) set = MB_OK;

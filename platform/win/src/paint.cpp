@@ -41,10 +41,14 @@ RECT Subtract(RECT from, const RECT& r) {
   bool full_height = r.top <= from.top && r.bottom >= from.bottom;
   bool full_width = r.left <= from.left && r.right >= from.right;
   if (full_height && full_width) return RECT{};
-  if (full_height && r.left <= from.left) from.left = r.right;
-  else if (full_height && r.right >= from.right) from.right = r.left;
-  else if (full_width && r.top <= from.top) from.top = r.bottom;
-  else if (full_width && r.bottom >= from.bottom) from.bottom = r.top;
+  if (full_height && r.left <= from.left)
+    from.left = r.right;
+  else if (full_height && r.right >= from.right)
+    from.right = r.left;
+  else if (full_width && r.top <= from.top)
+    from.top = r.bottom;
+  else if (full_width && r.bottom >= from.bottom)
+    from.bottom = r.top;
   return from;  // a hole in the middle cannot be taken out of a rectangle: it stays to paint
 }
 
@@ -148,15 +152,18 @@ gdi::Surface Compose_Screen() {
     for (int row = std::max(0, -w->rect.top); row < from.height && w->rect.top + row < screen.height; ++row) {
       int first = std::max(0, -w->rect.left), last = std::min(from.width, screen.width - w->rect.left);
       if (first >= last) continue;
-      std::copy(from.pixels.begin() + static_cast<ptrdiff_t>(row) * from.width + first,
-                from.pixels.begin() + static_cast<ptrdiff_t>(row) * from.width + last,
-                screen.pixels.begin() + static_cast<ptrdiff_t>(w->rect.top + row) * screen.width + w->rect.left + first);
+      std::copy(
+          from.pixels.begin() + static_cast<ptrdiff_t>(row) * from.width + first,
+          from.pixels.begin() + static_cast<ptrdiff_t>(row) * from.width + last,
+          screen.pixels.begin() + static_cast<ptrdiff_t>(w->rect.top + row) * screen.width + w->rect.left + first);
     }
   }
   return screen;
 }
 
-bool Needs_Paint(const Window* w) { return !IsRectEmpty(&w->update) || w->frame || w->internal_paint; }
+bool Needs_Paint(const Window* w) {
+  return !IsRectEmpty(&w->update) || w->frame || w->internal_paint;
+}
 
 bool Is_Locked(const Window* w) {
   HWND locked = St().locked;
@@ -173,8 +180,7 @@ gdi::Surface* Ensure_Surface(Window* top) {
     gdi::Surface resized(width, height, 0xFFFFFF);
     for (int y = 0; y < std::min(height, top->surface->height); ++y) {
       std::copy_n(top->surface->pixels.begin() + static_cast<ptrdiff_t>(y) * top->surface->width,
-                  std::min(width, top->surface->width),
-                  resized.pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+                  std::min(width, top->surface->width), resized.pixels.begin() + static_cast<ptrdiff_t>(y) * width);
     }
     *top->surface = std::move(resized);
   }
@@ -392,7 +398,8 @@ using namespace win::detail;
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   if (!hwnd || hwnd == Desktop_Handle()) {
-    return RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | (erase ? RDW_ERASE : 0));
+    return RedrawWindow(nullptr, nullptr, nullptr,
+                        RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | (erase ? RDW_ERASE : 0));
   }
   Lock lock(St().mutex);
   Window* w = Find(hwnd);
@@ -486,13 +493,17 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   return TRUE;
 }
 
-HDC GetDC(HWND hwnd) { return Make_DC(hwnd, false, nullptr, false); }
+HDC GetDC(HWND hwnd) {
+  return Make_DC(hwnd, false, nullptr, false);
+}
 
 HDC GetDCEx(HWND hwnd, HRGN, DWORD flags) {
   return Make_DC(hwnd, flags & DCX_WINDOW, nullptr, flags & DCX_LOCKWINDOWUPDATE);
 }
 
-HDC GetWindowDC(HWND hwnd) { return Make_DC(hwnd, true, nullptr, false); }
+HDC GetWindowDC(HWND hwnd) {
+  return Make_DC(hwnd, true, nullptr, false);
+}
 
 int ReleaseDC(HWND, HDC dc) {
   Lock lock(St().mutex);
@@ -532,10 +543,13 @@ int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN:
-    case SM_CXVIRTUALSCREEN: return width;
+    case SM_CXVIRTUALSCREEN:
+      return width;
     case SM_CYSCREEN:
-    case SM_CYVIRTUALSCREEN: return height;
-    case SM_CYFULLSCREEN: return height - 19;
+    case SM_CYVIRTUALSCREEN:
+      return height;
+    case SM_CYFULLSCREEN:
+      return height - 19;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
@@ -543,45 +557,65 @@ int GetSystemMetrics(int index) {
     case SM_CYVTHUMB:
     case SM_CXHTHUMB:
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CYCAPTION: return 19;  // 18 of caption bar and the line under it
-    case SM_CYMENU: return 19;
+    case SM_CYSMICON:
+      return 16;
+    case SM_CYCAPTION:
+      return 19;  // 18 of caption bar and the line under it
+    case SM_CYMENU:
+      return 19;
     case SM_CXBORDER:
     case SM_CYBORDER:
-    case SM_CMONITORS: return 1;
+    case SM_CMONITORS:
+      return 1;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
+    case SM_CYDLGFRAME:
+      return 3;
     case SM_CXFRAME:
     case SM_CYFRAME:
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
     case SM_CXDRAG:
-    case SM_CYDRAG: return 4;
+    case SM_CYDRAG:
+      return 4;
     case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
+    case SM_CYEDGE:
+      return 2;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
+    case SM_CYCURSOR:
+      return 32;
     case SM_CXSIZE:
     case SM_CYSIZE:
     case SM_CXMENUSIZE:
-    case SM_CYMENUSIZE: return 18;
-    case SM_CYSMCAPTION: return 15;
-    case SM_CXSMSIZE: return 12;
-    case SM_CYSMSIZE: return 14;
+    case SM_CYMENUSIZE:
+      return 18;
+    case SM_CYSMCAPTION:
+      return 15;
+    case SM_CXSMSIZE:
+      return 12;
+    case SM_CYSMSIZE:
+      return 14;
     case SM_CXMIN:
-    case SM_CXMINTRACK: return 112;
+    case SM_CXMINTRACK:
+      return 112;
     case SM_CYMIN:
-    case SM_CYMINTRACK: return 27;
+    case SM_CYMINTRACK:
+      return 27;
     case SM_CXICONSPACING:
-    case SM_CYICONSPACING: return 75;
-    case SM_CMOUSEBUTTONS: return 3;
-    case SM_CXMAXIMIZED: return width + 8;
-    case SM_CYMAXIMIZED: return height + 8;
+    case SM_CYICONSPACING:
+      return 75;
+    case SM_CMOUSEBUTTONS:
+      return 3;
+    case SM_CXMAXIMIZED:
+      return width + 8;
+    case SM_CYMAXIMIZED:
+      return height + 8;
     case SM_CXMENUCHECK:
-    case SM_CYMENUCHECK: return 13;
-    default: return 0;
+    case SM_CYMENUCHECK:
+      return 13;
+    default:
+      return 0;
   }
 }
 

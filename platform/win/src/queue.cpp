@@ -23,7 +23,9 @@ DWORD Real_Clock_Ms() {
   return static_cast<DWORD>(1000 + ms);
 }
 
-bool Due(DWORD now, DWORD due) { return static_cast<int32_t>(now - due) >= 0; }
+bool Due(DWORD now, DWORD due) {
+  return static_cast<int32_t>(now - due) >= 0;
+}
 
 void Retire(const std::shared_ptr<Queue>& q);
 
@@ -197,7 +199,7 @@ bool Peek_Core(Queue& q, MSG* out, HWND filter, UINT low, UINT high, bool remove
     for (auto& t : q.timers) {
       if (!Due(now, t.due)) continue;
       if (filter == reinterpret_cast<HWND>(-1) ? t.hwnd != nullptr
-                                              : (filter && t.hwnd != filter && !Is_Descendant(filter, t.hwnd))) {
+                                               : (filter && t.hwnd != filter && !Is_Descendant(filter, t.hwnd))) {
         continue;
       }
       if (!best || static_cast<int32_t>(t.due - best->due) < 0) best = &t;
@@ -426,8 +428,12 @@ LRESULT DispatchMessage(const MSG* msg) {
   return Call_Proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-BOOL InSendMessage() { return Current_Queue()->send_depth > 0; }
-LONG GetMessageTime() { return static_cast<LONG>(Current_Queue()->message_time); }
+BOOL InSendMessage() {
+  return Current_Queue()->send_depth > 0;
+}
+LONG GetMessageTime() {
+  return static_cast<LONG>(Current_Queue()->message_time);
+}
 DWORD GetMessagePos() {
   POINT p = Current_Queue()->message_pos;
   return MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
@@ -468,14 +474,18 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   return TRUE;
 }
 
-DWORD GetTickCount() { return win::Clock_Now(); }
+DWORD GetTickCount() {
+  return win::Clock_Now();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The window system's own controls
 
 namespace win {
 
-DWORD Clock_Now() { return g_real_clock ? Real_Clock_Ms() : g_test_clock.load(); }
+DWORD Clock_Now() {
+  return g_real_clock ? Real_Clock_Ms() : g_test_clock.load();
+}
 
 void Advance_Clock(DWORD ms) {
   g_test_clock += ms;
@@ -504,7 +514,9 @@ bool Next_Timer_Due(DWORD* due_ms) {
   return true;
 }
 
-DWORD Current_Thread_Id() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD Current_Thread_Id() {
+  return static_cast<DWORD>(syscall(SYS_gettid));
+}
 
 int Run_Until_Idle() {
   int count = 0;
@@ -608,8 +620,7 @@ bool Deliver_Posted_Message(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   return Push_Posted(*q, msg);
 }
 
-bool Deliver_Sent_Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms,
-                          LRESULT* result) {
+bool Deliver_Sent_Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms, LRESULT* result) {
   auto q = Queue_Of(window);
   if (!q) return false;
   if (q == Current_Queue()) {
@@ -624,8 +635,8 @@ bool Deliver_Copy_Data(HWND window, HWND sender, ULONG_PTR data, std::string_vie
                        LRESULT* result) {
   std::string copy(bytes);
   COPYDATASTRUCT record{data, static_cast<DWORD>(copy.size()), copy.empty() ? nullptr : copy.data()};
-  return Deliver_Sent_Message(window, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
-                              reinterpret_cast<LPARAM>(&record), timeout_ms, result);
+  return Deliver_Sent_Message(window, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&record),
+                              timeout_ms, result);
 }
 
 }  // namespace win

@@ -17,7 +17,9 @@ State& St() {
   return *state;
 }
 
-HWND Desktop_Handle() { return To_Hwnd(0x10); }
+HWND Desktop_Handle() {
+  return To_Hwnd(0x10);
+}
 
 Window* Find(HWND hwnd) {
   auto& windows = St().windows;
@@ -25,7 +27,9 @@ Window* Find(HWND hwnd) {
   return it == windows.end() ? nullptr : it->second.get();
 }
 
-bool Is_Child_Window(const Window* w) { return w->parent != nullptr; }
+bool Is_Child_Window(const Window* w) {
+  return w->parent != nullptr;
+}
 
 Window* Root(Window* w) {
   while (w && w->parent) w = Find(w->parent);
@@ -274,9 +278,8 @@ ATOM RegisterClassEx(const WNDCLASSEX* wc) {
 
 ATOM RegisterClass(const WNDCLASS* wc) {
   if (!wc) return 0;
-  WNDCLASSEX ex{sizeof(WNDCLASSEX), wc->style,         wc->lpfnWndProc,   wc->cbClsExtra,
-                wc->cbWndExtra,     wc->hInstance,     wc->hIcon,         wc->hCursor,
-                wc->hbrBackground,  wc->lpszMenuName,  wc->lpszClassName, nullptr};
+  WNDCLASSEX ex{sizeof(WNDCLASSEX), wc->style,   wc->lpfnWndProc,   wc->cbClsExtra,   wc->cbWndExtra,    wc->hInstance,
+                wc->hIcon,          wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
   return RegisterClassEx(&ex);
 }
 
@@ -297,17 +300,17 @@ BOOL GetClassInfoEx(HINSTANCE, LPCSTR class_name, WNDCLASSEX* wc) {
   Lock lock(St().mutex);
   auto c = Find_Class(class_name);
   if (!c) return FALSE;
-  *wc = WNDCLASSEX{sizeof(WNDCLASSEX), c->style,      c->proc,          c->class_extra,
-                   c->window_extra,    c->instance,   c->icon,          c->cursor,
-                   c->background,      c->menu_id,    c->name.c_str(),  c->small_icon};
+  *wc =
+      WNDCLASSEX{sizeof(WNDCLASSEX), c->style,      c->proc,    c->class_extra,  c->window_extra, c->instance, c->icon,
+                 c->cursor,          c->background, c->menu_id, c->name.c_str(), c->small_icon};
   return TRUE;
 }
 
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS* wc) {
   WNDCLASSEX ex;
   if (!wc || !GetClassInfoEx(instance, class_name, &ex)) return FALSE;
-  *wc = WNDCLASS{ex.style,   ex.lpfnWndProc, ex.cbClsExtra,     ex.cbWndExtra,   ex.hInstance,
-                 ex.hIcon,   ex.hCursor,     ex.hbrBackground,  ex.lpszMenuName, ex.lpszClassName};
+  *wc = WNDCLASS{ex.style, ex.lpfnWndProc, ex.cbClsExtra,    ex.cbWndExtra,   ex.hInstance,
+                 ex.hIcon, ex.hCursor,     ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
   return TRUE;
 }
 
@@ -328,18 +331,30 @@ ULONG_PTR GetClassLongPtr(HWND hwnd, int index) {
   if (!w) return 0;
   auto& c = *w->cls;
   switch (index) {
-    case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c.background);
-    case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(c.cursor);
-    case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(c.icon);
-    case GCLP_HICONSM: return reinterpret_cast<ULONG_PTR>(c.small_icon);
-    case GCLP_HMODULE: return reinterpret_cast<ULONG_PTR>(c.instance);
-    case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(c.proc);
-    case GCLP_MENUNAME: return reinterpret_cast<ULONG_PTR>(c.menu_id);
-    case GCL_STYLE: return c.style;
-    case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(c.window_extra);
-    case GCL_CBCLSEXTRA: return static_cast<ULONG_PTR>(c.class_extra);
-    case GCW_ATOM: return c.atom;
-    default: return 0;
+    case GCLP_HBRBACKGROUND:
+      return reinterpret_cast<ULONG_PTR>(c.background);
+    case GCLP_HCURSOR:
+      return reinterpret_cast<ULONG_PTR>(c.cursor);
+    case GCLP_HICON:
+      return reinterpret_cast<ULONG_PTR>(c.icon);
+    case GCLP_HICONSM:
+      return reinterpret_cast<ULONG_PTR>(c.small_icon);
+    case GCLP_HMODULE:
+      return reinterpret_cast<ULONG_PTR>(c.instance);
+    case GCLP_WNDPROC:
+      return reinterpret_cast<ULONG_PTR>(c.proc);
+    case GCLP_MENUNAME:
+      return reinterpret_cast<ULONG_PTR>(c.menu_id);
+    case GCL_STYLE:
+      return c.style;
+    case GCL_CBWNDEXTRA:
+      return static_cast<ULONG_PTR>(c.window_extra);
+    case GCL_CBCLSEXTRA:
+      return static_cast<ULONG_PTR>(c.class_extra);
+    case GCW_ATOM:
+      return c.atom;
+    default:
+      return 0;
   }
 }
 
@@ -350,13 +365,26 @@ ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
   ULONG_PTR old = GetClassLongPtr(hwnd, index);
   auto& c = *w->cls;
   switch (index) {
-    case GCLP_HBRBACKGROUND: c.background = reinterpret_cast<HBRUSH>(value); break;
-    case GCLP_HCURSOR: c.cursor = reinterpret_cast<HCURSOR>(value); break;
-    case GCLP_HICON: c.icon = reinterpret_cast<HICON>(value); break;
-    case GCLP_HICONSM: c.small_icon = reinterpret_cast<HICON>(value); break;
-    case GCLP_WNDPROC: c.proc = reinterpret_cast<WNDPROC>(value); break;
-    case GCL_STYLE: c.style = static_cast<UINT>(value); break;
-    default: return 0;
+    case GCLP_HBRBACKGROUND:
+      c.background = reinterpret_cast<HBRUSH>(value);
+      break;
+    case GCLP_HCURSOR:
+      c.cursor = reinterpret_cast<HCURSOR>(value);
+      break;
+    case GCLP_HICON:
+      c.icon = reinterpret_cast<HICON>(value);
+      break;
+    case GCLP_HICONSM:
+      c.small_icon = reinterpret_cast<HICON>(value);
+      break;
+    case GCLP_WNDPROC:
+      c.proc = reinterpret_cast<WNDPROC>(value);
+      break;
+    case GCL_STYLE:
+      c.style = static_cast<UINT>(value);
+      break;
+    default:
+      return 0;
   }
   return old;
 }
@@ -408,9 +436,18 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
     // Children start at the bottom of their siblings (creation order is tab order), top-level
     // windows at the top.
     Link(raw, (style & WS_CHILD) ? HWND_BOTTOM : HWND_TOP);
-    cs = CREATESTRUCT{param, instance,  menu_or_id, parent,
-                      raw->rect.bottom - raw->rect.top, raw->rect.right - raw->rect.left,
-                      raw->rect.top, raw->rect.left, static_cast<LONG>(style), window_name, class_name, ex_style};
+    cs = CREATESTRUCT{param,
+                      instance,
+                      menu_or_id,
+                      parent,
+                      raw->rect.bottom - raw->rect.top,
+                      raw->rect.right - raw->rect.left,
+                      raw->rect.top,
+                      raw->rect.left,
+                      static_cast<LONG>(style),
+                      window_name,
+                      class_name,
+                      ex_style};
   }
   if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     DestroyWindow(hwnd);
@@ -522,13 +559,20 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
   Window* w = Find(hwnd);
   if (!w) return 0;
   switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
-    case GWLP_ID: return static_cast<LONG_PTR>(w->parent ? w->id : reinterpret_cast<UINT_PTR>(w->menu));
-    case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<int32_t>(w->style));
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<int32_t>(w->ex_style));
-    case GWLP_USERDATA: return w->user_data;
+    case GWLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT:
+      return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+    case GWLP_ID:
+      return static_cast<LONG_PTR>(w->parent ? w->id : reinterpret_cast<UINT_PTR>(w->menu));
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(static_cast<int32_t>(w->style));
+    case GWL_EXSTYLE:
+      return static_cast<LONG_PTR>(static_cast<int32_t>(w->ex_style));
+    case GWLP_USERDATA:
+      return w->user_data;
     default:
       if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;
       LONG_PTR value;
@@ -562,8 +606,12 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
   if (!w) return 0;
   LONG_PTR old = GetWindowLongPtr(hwnd, index);
   switch (index) {
-    case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
-    case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
+    case GWLP_WNDPROC:
+      w->proc = reinterpret_cast<WNDPROC>(value);
+      break;
+    case GWLP_HINSTANCE:
+      w->instance = reinterpret_cast<HINSTANCE>(value);
+      break;
     case GWLP_HWNDPARENT:
       if (!w->parent) w->owner = reinterpret_cast<HWND>(value);
       break;
@@ -574,7 +622,9 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
         w->menu = reinterpret_cast<HMENU>(value);
       }
       break;
-    case GWLP_USERDATA: w->user_data = value; break;
+    case GWLP_USERDATA:
+      w->user_data = value;
+      break;
     default:
       if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;
       memcpy(w->extra.data() + index, &value, sizeof value);
@@ -658,7 +708,9 @@ UINT RegisterWindowMessage(LPCSTR name) {
 // ---------------------------------------------------------------------------------------------
 // Relations
 
-HWND GetDesktopWindow() { return Desktop_Handle(); }
+HWND GetDesktopWindow() {
+  return Desktop_Handle();
+}
 
 HWND GetParent(HWND hwnd) {
   Lock lock(St().mutex);
@@ -673,14 +725,17 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
   Window* w = Find(hwnd);
   if (!w) return nullptr;
   switch (flags) {
-    case GA_PARENT: return w->parent ? w->parent : Desktop_Handle();
-    case GA_ROOT: return Root(w)->handle;
+    case GA_PARENT:
+      return w->parent ? w->parent : Desktop_Handle();
+    case GA_ROOT:
+      return Root(w)->handle;
     case GA_ROOTOWNER: {
       Window* r = Root(w);
       while (r->owner && Find(r->owner)) r = Root(Find(r->owner));
       return r->handle;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -721,15 +776,22 @@ HWND GetWindow(HWND hwnd, UINT command) {
   auto it = std::find(list.begin(), list.end(), hwnd);
   if (it == list.end()) return nullptr;
   switch (command) {
-    case GW_HWNDFIRST: return list.front();
-    case GW_HWNDLAST: return list.back();
-    case GW_HWNDNEXT: return it + 1 == list.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == list.begin() ? nullptr : *(it - 1);
-    default: return nullptr;
+    case GW_HWNDFIRST:
+      return list.front();
+    case GW_HWNDLAST:
+      return list.back();
+    case GW_HWNDNEXT:
+      return it + 1 == list.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+      return it == list.begin() ? nullptr : *(it - 1);
+    default:
+      return nullptr;
   }
 }
 
-HWND GetTopWindow(HWND hwnd) { return GetWindow(hwnd ? hwnd : Desktop_Handle(), GW_CHILD); }
+HWND GetTopWindow(HWND hwnd) {
+  return GetWindow(hwnd ? hwnd : Desktop_Handle(), GW_CHILD);
+}
 
 int GetDlgCtrlID(HWND hwnd) {
   Lock lock(St().mutex);
@@ -953,7 +1015,9 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD ex_style) {
   return TRUE;
 }
 
-BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
+  return AdjustWindowRectEx(rect, style, menu, 0);
+}
 
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags) {
   WINDOWPOS pos{hwnd, insert_after, x, y, cx, cy, flags};
@@ -1025,7 +1089,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
   return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+BOOL BringWindowToTop(HWND hwnd) {
+  return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 
 BOOL ShowWindow(HWND hwnd, int command) {
   if (!win::Is_Local_Handle(hwnd)) {
@@ -1131,8 +1197,12 @@ BOOL IsWindowEnabled(HWND hwnd) {
   return w && !(w->style & WS_DISABLED);
 }
 
-BOOL IsIconic(HWND hwnd) { return (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_MINIMIZE) != 0; }
-BOOL IsZoomed(HWND hwnd) { return (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_MAXIMIZE) != 0; }
+BOOL IsIconic(HWND hwnd) {
+  return (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_MINIMIZE) != 0;
+}
+BOOL IsZoomed(HWND hwnd) {
+  return (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_MAXIMIZE) != 0;
+}
 
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
   if (!placement) return FALSE;
@@ -1220,8 +1290,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_NCPAINT: return Default_Nc_Paint(hwnd);
-    case WM_ERASEBKGND: return Default_Erase(hwnd, reinterpret_cast<HDC>(wparam));
+    case WM_NCPAINT:
+      return Default_Nc_Paint(hwnd);
+    case WM_ERASEBKGND:
+      return Default_Erase(hwnd, reinterpret_cast<HDC>(wparam));
     case WM_NCACTIVATE:
       Invalidate_Frame(hwnd);
       return TRUE;
@@ -1231,10 +1303,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         if (!focus || !(focus == hwnd || IsChild(hwnd, focus))) SetFocus(hwnd);
       }
       return 0;
-    case WM_NCHITTEST: return Default_Nc_Hit_Test(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+    case WM_NCHITTEST:
+      return Default_Nc_Hit_Test(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
     case WM_SETCURSOR: {
       HWND parent = GetParent(hwnd);
-      if (parent && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) && SendMessage(parent, WM_SETCURSOR, wparam, lparam)) {
+      if (parent && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) &&
+          SendMessage(parent, WM_SETCURSOR, wparam, lparam)) {
         return TRUE;
       }
       auto hit = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lparam)));
@@ -1273,14 +1347,25 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       if (!(pos->flags & SWP_NOMOVE)) SendMessage(hwnd, WM_MOVE, 0, origin);
       return 0;
     }
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
     case WM_SYSCOMMAND:
       switch (wparam & 0xFFF0) {
-        case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
-        default: break;
+        case SC_CLOSE:
+          SendMessage(hwnd, WM_CLOSE, 0, 0);
+          break;
+        case SC_MINIMIZE:
+          ShowWindow(hwnd, SW_MINIMIZE);
+          break;
+        case SC_MAXIMIZE:
+          ShowWindow(hwnd, SW_MAXIMIZE);
+          break;
+        case SC_RESTORE:
+          ShowWindow(hwnd, SW_RESTORE);
+          break;
+        default:
+          break;
       }
       return 0;
     case WM_NCLBUTTONDOWN:
@@ -1294,11 +1379,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
       return 0;
-    case WM_QUERYENDSESSION: return TRUE;
+    case WM_QUERYENDSESSION:
+      return TRUE;
     case WM_SETREDRAW:
       if (wparam) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -1322,7 +1409,9 @@ bool Is_Local_Handle(HWND window) {
   return (value >> 32) == 0 || (value >> 32) == static_cast<uintptr_t>(getpid());
 }
 
-DWORD Current_Process_Id() { return static_cast<DWORD>(getpid()); }
+DWORD Current_Process_Id() {
+  return static_cast<DWORD>(getpid());
+}
 
 std::vector<HWND> Top_Level_Windows() {
   Lock lock(St().mutex);

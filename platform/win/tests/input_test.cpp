@@ -34,8 +34,8 @@ TEST_F(InputTest, FocusMovesWithKillAndSetFocusMessages) {
   EXPECT_EQ(SetFocus(right_), left_);
   auto log = Recorder::Get().Only({WM_SETFOCUS, WM_KILLFOCUS});
   using P = std::pair<HWND, UINT>;
-  EXPECT_EQ(log, (std::vector<P>{{top_, WM_KILLFOCUS}, {left_, WM_SETFOCUS}, {left_, WM_KILLFOCUS},
-                                 {right_, WM_SETFOCUS}}));
+  EXPECT_EQ(log,
+            (std::vector<P>{{top_, WM_KILLFOCUS}, {left_, WM_SETFOCUS}, {left_, WM_KILLFOCUS}, {right_, WM_SETFOCUS}}));
   auto kill = Recorder::Get().Of(WM_KILLFOCUS);
   EXPECT_EQ(kill[1].wparam, reinterpret_cast<WPARAM>(right_));
   auto set = Recorder::Get().Of(WM_SETFOCUS);
@@ -164,8 +164,8 @@ TEST_F(InputTest, ClickingAnInactiveWindowActivatesItAndSetsTheCursor) {
   wc.lpszClassName = "TestCursorClass";
   wc.hCursor = LoadCursor(nullptr, IDC_HAND);
   RegisterClass(&wc);
-  HWND other = CreateWindowEx(0, "TestCursorClass", "", WS_VISIBLE, 400, 100, 100, 100, nullptr, nullptr, nullptr,
-                              nullptr);
+  HWND other =
+      CreateWindowEx(0, "TestCursorClass", "", WS_VISIBLE, 400, 100, 100, 100, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(GetActiveWindow(), other);
   SetActiveWindow(top_);
   Recorder::Get().Clear();

@@ -41,8 +41,7 @@ TEST_F(PaintTest, ParentsPaintBeforeChildrenAndChildrenAreClippedToTheirParent) 
   RECT part{0, 0, 20, 20};
   InvalidateRect(top, &part, TRUE);
   win::Run_Until_Idle();
-  EXPECT_EQ(Recorder::Get().Only({WM_PAINT}),
-            (std::vector<std::pair<HWND, UINT>>{{top, WM_PAINT}, {panel, WM_PAINT}}));
+  EXPECT_EQ(Recorder::Get().Only({WM_PAINT}), (std::vector<std::pair<HWND, UINT>>{{top, WM_PAINT}, {panel, WM_PAINT}}));
   EXPECT_EQ(Pixel(top, 15, 15), kWhite);
 }
 
@@ -98,9 +97,9 @@ TEST_F(PaintTest, FramedWindowsPaintTheirNonClientAreaFirst) {
   int edge = GetSystemMetrics(SM_CYEDGE);
   auto sys = [](int index) { return gdi::Pixel_From_Colorref(GetSysColor(index)); };
   EXPECT_EQ(Pixel(top, 20, frame + 2), sys(COLOR_ACTIVECAPTION));
-  EXPECT_EQ(Pixel(top, 60, frame + caption - 1), sys(COLOR_3DFACE));  // the line under it
-  EXPECT_EQ(Pixel(top, 60, frame + caption), sys(COLOR_3DSHADOW));    // the sunken client edge
-  EXPECT_EQ(Pixel(top, 60, frame + caption + edge), kWhite);  // the client area
+  EXPECT_EQ(Pixel(top, 60, frame + caption - 1), sys(COLOR_3DFACE));                   // the line under it
+  EXPECT_EQ(Pixel(top, 60, frame + caption), sys(COLOR_3DSHADOW));                     // the sunken client edge
+  EXPECT_EQ(Pixel(top, 60, frame + caption + edge), kWhite);                           // the client area
   EXPECT_EQ(Pixel(top, 0, 50), gdi::Pixel_From_Colorref(GetSysColor(COLOR_3DLIGHT)));  // the raised frame
 
   // Deactivating repaints the caption in the inactive colour.

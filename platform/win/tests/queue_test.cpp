@@ -157,16 +157,15 @@ TEST_F(QueueTest, CopyDataArrivesWithTheSenderAndBytes) {
   });
   char text[] = "search words";
   COPYDATASTRUCT cds{3, static_cast<DWORD>(strlen(text)), text};
-  EXPECT_EQ(SendMessage(receiver, WM_COPYDATA, reinterpret_cast<WPARAM>(receiver), reinterpret_cast<LPARAM>(&cds)),
-            3);
+  EXPECT_EQ(SendMessage(receiver, WM_COPYDATA, reinterpret_cast<WPARAM>(receiver), reinterpret_cast<LPARAM>(&cds)), 3);
   EXPECT_EQ(received, "search words");
 
   // From the transport's thread, as another process's request arrives.
   LRESULT result = 0;
   std::atomic<bool> delivered{false};
   std::thread transport([&] {
-    EXPECT_TRUE(win::Deliver_Copy_Data(receiver, reinterpret_cast<HWND>(0x1234), 5, "from afar", win::kInfinite,
-                                       &result));
+    EXPECT_TRUE(
+        win::Deliver_Copy_Data(receiver, reinterpret_cast<HWND>(0x1234), 5, "from afar", win::kInfinite, &result));
     delivered = true;
   });
   while (!delivered) win::Run_Until_Idle();

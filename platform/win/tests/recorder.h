@@ -91,7 +91,9 @@ inline const char* Recording_Class(const char* name = "TestRecorder", UINT style
   return name;
 }
 
-inline HBRUSH System_Brush(int colour_index) { return reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(colour_index + 1)); }
+inline HBRUSH System_Brush(int colour_index) {
+  return reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(colour_index + 1));
+}
 
 // Destroys the windows a test left and forgets what it recorded.
 struct Cleanup {

@@ -17,18 +17,27 @@ class WindowTest : public ::testing::Test {
 
 TEST_F(WindowTest, CreateAndDestroyMessagesComeInOrderWithChildrenDestroyedFirst) {
   HWND parent = CreateWindowEx(0, cls_, "Parent", WS_OVERLAPPED, 10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
-  HWND child = CreateWindowEx(0, cls_, "", WS_CHILD, 0, 0, 50, 50, parent, reinterpret_cast<HMENU>(7), nullptr,
-                              nullptr);
+  HWND child =
+      CreateWindowEx(0, cls_, "", WS_CHILD, 0, 0, 50, 50, parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
   HWND grandchild = CreateWindowEx(0, cls_, "", WS_CHILD, 0, 0, 5, 5, child, nullptr, nullptr, nullptr);
   ASSERT_TRUE(parent && child && grandchild);
   auto lifecycle = {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_DESTROY, WM_NCDESTROY};
   using P = std::pair<HWND, UINT>;
-  EXPECT_EQ(Recorder::Get().Only(lifecycle),
-            (std::vector<P>{{parent, WM_NCCREATE}, {parent, WM_NCCALCSIZE}, {parent, WM_CREATE}, {parent, WM_SIZE},
-                            {parent, WM_MOVE}, {child, WM_NCCREATE}, {child, WM_NCCALCSIZE}, {child, WM_CREATE},
-                            {child, WM_SIZE}, {child, WM_MOVE}, {grandchild, WM_NCCREATE},
-                            {grandchild, WM_NCCALCSIZE}, {grandchild, WM_CREATE}, {grandchild, WM_SIZE},
-                            {grandchild, WM_MOVE}}));
+  EXPECT_EQ(Recorder::Get().Only(lifecycle), (std::vector<P>{{parent, WM_NCCREATE},
+                                                             {parent, WM_NCCALCSIZE},
+                                                             {parent, WM_CREATE},
+                                                             {parent, WM_SIZE},
+                                                             {parent, WM_MOVE},
+                                                             {child, WM_NCCREATE},
+                                                             {child, WM_NCCALCSIZE},
+                                                             {child, WM_CREATE},
+                                                             {child, WM_SIZE},
+                                                             {child, WM_MOVE},
+                                                             {grandchild, WM_NCCREATE},
+                                                             {grandchild, WM_NCCALCSIZE},
+                                                             {grandchild, WM_CREATE},
+                                                             {grandchild, WM_SIZE},
+                                                             {grandchild, WM_MOVE}}));
   auto notify = Recorder::Get().Of(WM_PARENTNOTIFY);
   ASSERT_EQ(notify.size(), 2u);
   EXPECT_EQ(notify[0].hwnd, parent);
@@ -38,13 +47,12 @@ TEST_F(WindowTest, CreateAndDestroyMessagesComeInOrderWithChildrenDestroyedFirst
   Recorder::Get().Clear();
   ASSERT_TRUE(DestroyWindow(parent));
   // WM_DESTROY reaches the parent while its children still exist; WM_NCDESTROY the children first.
-  EXPECT_EQ(Recorder::Get().Only({WM_DESTROY, WM_NCDESTROY}),
-            (std::vector<P>{{parent, WM_DESTROY},
-                            {child, WM_DESTROY},
-                            {grandchild, WM_DESTROY},
-                            {grandchild, WM_NCDESTROY},
-                            {child, WM_NCDESTROY},
-                            {parent, WM_NCDESTROY}}));
+  EXPECT_EQ(Recorder::Get().Only({WM_DESTROY, WM_NCDESTROY}), (std::vector<P>{{parent, WM_DESTROY},
+                                                                              {child, WM_DESTROY},
+                                                                              {grandchild, WM_DESTROY},
+                                                                              {grandchild, WM_NCDESTROY},
+                                                                              {child, WM_NCDESTROY},
+                                                                              {parent, WM_NCDESTROY}}));
   EXPECT_FALSE(IsWindow(parent));
   EXPECT_FALSE(IsWindow(child));
   EXPECT_FALSE(IsWindow(grandchild));
@@ -68,8 +76,8 @@ TEST_F(WindowTest, CreationFailsWhenCreateRefusesAndHandlesAreNeverReused) {
 }
 
 TEST_F(WindowTest, NonClientLayoutFollowsTheSystemMetrics) {
-  HWND frame = CreateWindowEx(0, cls_, "Frame", WS_OVERLAPPEDWINDOW, 100, 50, 300, 200, nullptr, nullptr, nullptr,
-                              nullptr);
+  HWND frame =
+      CreateWindowEx(0, cls_, "Frame", WS_OVERLAPPEDWINDOW, 100, 50, 300, 200, nullptr, nullptr, nullptr, nullptr);
   RECT window, client;
   GetWindowRect(frame, &window);
   GetClientRect(frame, &client);
@@ -87,8 +95,8 @@ TEST_F(WindowTest, NonClientLayoutFollowsTheSystemMetrics) {
   AdjustWindowRectEx(&adjusted, WS_OVERLAPPEDWINDOW, FALSE, 0);
   EXPECT_EQ(adjusted, window);
 
-  HWND edged = CreateWindowEx(WS_EX_CLIENTEDGE, cls_, "", WS_CHILD | WS_BORDER, 0, 0, 100, 100, frame, nullptr,
-                              nullptr, nullptr);
+  HWND edged = CreateWindowEx(WS_EX_CLIENTEDGE, cls_, "", WS_CHILD | WS_BORDER, 0, 0, 100, 100, frame, nullptr, nullptr,
+                              nullptr);
   GetClientRect(edged, &client);
   int inset = GetSystemMetrics(SM_CXBORDER) + GetSystemMetrics(SM_CXEDGE);
   EXPECT_EQ(client, (RECT{0, 0, 100 - 2 * inset, 100 - 2 * inset}));
@@ -104,8 +112,8 @@ TEST_F(WindowTest, NonClientLayoutFollowsTheSystemMetrics) {
 
   // A tool window's close box: 11 x 11, two pixels inside the frame's top right corner, so that
   // a button drawn 14 pixels to its left at (frame + edge) from the top sits beside it.
-  HWND tool = CreateWindowEx(WS_EX_TOOLWINDOW, cls_, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0,
-                             200, 150, nullptr, nullptr, nullptr, nullptr);
+  HWND tool = CreateWindowEx(WS_EX_TOOLWINDOW, cls_, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 200,
+                             150, nullptr, nullptr, nullptr, nullptr);
   int top = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYEDGE);
   auto tool_hit = [&](int x, int y) { return SendMessage(tool, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
   EXPECT_EQ(tool_hit(200 - 17, top), HTCLOSE);

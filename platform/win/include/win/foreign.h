@@ -21,8 +21,7 @@ class ForeignWindows {
   virtual bool Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms, LRESULT* result) = 0;
   // WM_COPYDATA: the record's bytes are copied to the other process, where the receiver gets
   // WM_COPYDATA with `sender` as wParam and a local copy of the record as lParam.
-  virtual bool Copy_Data(HWND window, HWND sender, const COPYDATASTRUCT& data, DWORD timeout_ms,
-                         LRESULT* result) = 0;
+  virtual bool Copy_Data(HWND window, HWND sender, const COPYDATASTRUCT& data, DWORD timeout_ms, LRESULT* result) = 0;
   virtual BOOL Is_Window(HWND window) = 0;
   virtual BOOL Show_Window(HWND window, int command) = 0;
   virtual BOOL Set_Foreground_Window(HWND window) = 0;
@@ -39,8 +38,7 @@ bool Is_Local_Handle(HWND window);
 bool Deliver_Posted_Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Incoming send: runs on the window's owner thread while the calling thread waits at most
 // timeout_ms (0xFFFFFFFF: no limit). False when there is no such window or on timeout.
-bool Deliver_Sent_Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms,
-                          LRESULT* result);
+bool Deliver_Sent_Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms, LRESULT* result);
 // Incoming WM_COPYDATA: the receiver gets a COPYDATASTRUCT over `bytes`, valid while it handles it.
 bool Deliver_Copy_Data(HWND window, HWND sender, ULONG_PTR data, std::string_view bytes, DWORD timeout_ms,
                        LRESULT* result);

@@ -70,8 +70,8 @@ void Set_Modal_Idle_Handler(Modal_Idle_Handler handler);
 
 // MessageBox's handler: gets owner, text, caption and flags, returns the answer. With none, a box
 // returns its default button.
-using Message_Box_Handler = std::function<int(HWND owner, const std::string& text, const std::string& caption,
-                                              UINT type)>;
+using Message_Box_Handler =
+    std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
 void Set_Message_Box_Handler(Message_Box_Handler handler);
 // The result of a box's default button (MB_DEFBUTTONn over its button set).
 int Default_Message_Box_Answer(UINT type);
