@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "base/codepage.h"
 #include "base/strings.h"
@@ -119,6 +121,24 @@ bool Load_Glyph(const RealizedFont& font, uint32_t index) {
 
 int Whole_Advance(FT_Pos advance) { return static_cast<int>((advance + 32) >> 6); }
 
+// The average character width as fonts of the system's time stated it: lowercase letters and
+// the space weighted by their frequency in English text. Newer fonts state an average over all
+// their glyphs, which is wider and would make layouts based on it wider than they were.
+int Average_Width(FT_Face face, double scale) {
+  static constexpr std::pair<char, int> kWeights[] = {
+      {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14}, {'h', 42}, {'i', 63},
+      {'j', 3},  {'k', 6},  {'l', 35}, {'m', 20}, {'n', 56},  {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49},
+      {'s', 56}, {'t', 71}, {'u', 31}, {'v', 10}, {'w', 18},  {'x', 3},  {'y', 18}, {'z', 2},  {' ', 166}};
+  double total = 0;
+  for (const auto& [character, weight] : kWeights) {
+    FT_Fixed advance = 0;
+    const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(character));
+    if (index == 0 || FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+    total += static_cast<double>(advance) * weight;
+  }
+  return static_cast<int>(std::lround(total / 1000.0 * scale));
+}
+
 void Compute_Metrics(RealizedFont& font, const LOGFONTA& logfont, FT_Face face) {
   const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   const double units = face->units_per_EM > 0 ? face->units_per_EM : 2048;
@@ -152,8 +172,7 @@ void Compute_Metrics(RealizedFont& font, const LOGFONTA& logfont, FT_Face face) 
                              ? static_cast<int>(std::lround(os2->yStrikeoutPosition * scale))
                              : std::max(1, font.em * 3 / 10);
   font.fixed_pitch = FT_IS_FIXED_WIDTH(face);
-  const int average = os2 && os2->xAvgCharWidth > 0 ? static_cast<int>(std::lround(os2->xAvgCharWidth * scale)) : 0;
-  font.average_width = average;
+  font.average_width = Average_Width(face, scale);
 }
 
 std::shared_ptr<RealizedFont> Realize(const LOGFONTA& logfont, const std::string& family) {

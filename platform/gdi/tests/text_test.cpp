@@ -80,8 +80,9 @@ TEST(Fonts, HeightsWeightsAndMetrics) {
   ASSERT_TRUE(GetTextMetrics(character.dc, &tm));
   EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 12);  // negative: character height
   EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
-  EXPECT_GT(tm.tmAveCharWidth, 3);
-  EXPECT_LT(tm.tmAveCharWidth, 9);
+  // The average width weighs lowercase letters by their frequency, as the system's layouts
+  // (dialog units, columns of "average characters") assume: 5 pixels for 12-pixel Arial.
+  EXPECT_EQ(tm.tmAveCharWidth, 5);
   EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
   EXPECT_EQ(tm.tmWeight, FW_NORMAL);
   EXPECT_GE(tm.tmExternalLeading, 0);
