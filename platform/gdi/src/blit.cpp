@@ -13,8 +13,7 @@ constexpr int kLargestSide = 32768;
 constexpr int64_t kLargestPixels = int64_t{1} << 26;
 
 bool Acceptable_Size(int64_t width, int64_t height) {
-  return width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide &&
-         width * height <= kLargestPixels;
+  return width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide && width * height <= kLargestPixels;
 }
 
 HBITMAP New_Bitmap(int width, int height, bool monochrome) {
@@ -25,7 +24,9 @@ HBITMAP New_Bitmap(int width, int height, bool monochrome) {
   return Handle_Of<HBITMAP>(bitmap);
 }
 
-uint32_t To_Mono(uint32_t pixel) { return pixel == 0 ? 0 : kRgbMask; }
+uint32_t To_Mono(uint32_t pixel) {
+  return pixel == 0 ? 0 : kRgbMask;
+}
 
 struct Transfer {
   // Destination rectangle (logical, any sign of size) and source rectangle.

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <mutex>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -43,7 +43,9 @@ FT_Library Library() {
   return library;
 }
 
-std::string Lower(std::string_view text) { return base::Ascii_Lower(text); }
+std::string Lower(std::string_view text) {
+  return base::Ascii_Lower(text);
+}
 
 std::string Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -105,7 +107,9 @@ const std::array<char32_t, 256>& Unicode_Table() {
   return table;
 }
 
-int Ceil_Pixels(double value) { return static_cast<int>(std::ceil(value - 1e-6)); }
+int Ceil_Pixels(double value) {
+  return static_cast<int>(std::ceil(value - 1e-6));
+}
 
 // Loads one glyph with the font's settings; the slot then has its advance (and outline).
 bool Load_Glyph(const RealizedFont& font, uint32_t index) {
@@ -119,7 +123,9 @@ bool Load_Glyph(const RealizedFont& font, uint32_t index) {
   return true;
 }
 
-int Whole_Advance(FT_Pos advance) { return static_cast<int>((advance + 32) >> 6); }
+int Whole_Advance(FT_Pos advance) {
+  return static_cast<int>((advance + 32) >> 6);
+}
 
 // The average character width as fonts of the system's time stated it: lowercase letters and
 // the space weighted by their frequency in English text. Newer fonts state an average over all
@@ -191,8 +197,8 @@ std::shared_ptr<RealizedFont> Realize(const LOGFONTA& logfont, const std::string
     face = nullptr;
   if (!face) {
     // No font installed: text is measured by a plain cell and draws nothing.
-    font->em = logfont.lfHeight < 0 ? std::min(-static_cast<int64_t>(logfont.lfHeight), int64_t{kLargestEm})
-                                    : kDefaultEm;
+    font->em =
+        logfont.lfHeight < 0 ? std::min(-static_cast<int64_t>(logfont.lfHeight), int64_t{kLargestEm}) : kDefaultEm;
     font->ascent = font->em * 4 / 5;
     font->descent = font->em - font->ascent;
     font->average_width = std::max(1, font->em / 2);
@@ -273,10 +279,12 @@ std::string Mapped_Family(const char* face_name) {
   std::string name = face_name ? std::string(face_name, strnlen(face_name, LF_FACESIZE)) : std::string();
   name = Trim(name);
   static const std::map<std::string, std::string> kMapping = {
-      {"ms sans serif", "Liberation Sans"}, {"ms shell dlg", "Liberation Sans"},   {"ms shell dlg 2", "Liberation Sans"},
-      {"arial", "Liberation Sans"},         {"helvetica", "Liberation Sans"},      {"system", "Liberation Sans"},
-      {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},     {"ms serif", "Liberation Serif"},
-      {"courier new", "Liberation Mono"},   {"courier", "Liberation Mono"},        {"fixedsys", "Liberation Mono"},
+      {"ms sans serif", "Liberation Sans"},    {"ms shell dlg", "Liberation Sans"},
+      {"ms shell dlg 2", "Liberation Sans"},   {"arial", "Liberation Sans"},
+      {"helvetica", "Liberation Sans"},        {"system", "Liberation Sans"},
+      {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},
+      {"ms serif", "Liberation Serif"},        {"courier new", "Liberation Mono"},
+      {"courier", "Liberation Mono"},          {"fixedsys", "Liberation Mono"},
       {"terminal", "Liberation Mono"}};
   const std::string key = Lower(name);
   if (auto it = kMapping.find(key); it != kMapping.end()) return it->second;

@@ -1,3 +1,5 @@
+#include "gdi/bitmap.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "canvas.h"
-#include "gdi/bitmap.h"
 #include "gdi/imagelist.h"
 #include "gdi/png.h"
 
@@ -55,7 +56,9 @@ TEST(Blit, CopyAndCombine) {
     DWORD rop;
     COLORREF expected;  // red source over d
   };
-  const Case cases[] = {{SRCAND, RGB(0x0F, 0, 0)}, {SRCPAINT, RGB(0xFF, 0xF0, 0x33)}, {SRCINVERT, RGB(0xF0, 0xF0, 0x33)},
+  const Case cases[] = {{SRCAND, RGB(0x0F, 0, 0)},
+                        {SRCPAINT, RGB(0xFF, 0xF0, 0x33)},
+                        {SRCINVERT, RGB(0xF0, 0xF0, 0x33)},
                         {NOTSRCCOPY, RGB(0, 0xFF, 0xFF)}};
   for (const Case& c : cases) {
     Canvas target(4, 4, d);
@@ -171,8 +174,9 @@ TEST(Bitmaps, SetDIBitsPalettedBottomUp) {
 
 TEST(ImageLists, StripsTransparencyAndStates) {
   // A strip of three 2 x 2 images; green is transparent.
-  MemoryPicture strip(6, 2, {kRed, kGreen, kBlue, kBlue, kGreen, kGreen,  //
-                             kGreen, kRed, kBlue, kGreen, kWhite, kGreen});
+  MemoryPicture strip(6, 2,
+                      {kRed, kGreen, kBlue, kBlue, kGreen, kGreen,  //
+                       kGreen, kRed, kBlue, kGreen, kWhite, kGreen});
   SelectObject(strip.dc, strip.old);  // an image list reads the bitmap directly
   HIMAGELIST list = ImageList_Create(2, 2, ILC_COLOR24 | ILC_MASK, 3, 1);
   EXPECT_EQ(ImageList_AddMasked(list, strip.bitmap, kGreen), 0);

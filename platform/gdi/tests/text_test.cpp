@@ -56,10 +56,14 @@ TEST(Fonts, FacesMapToInstalledMetricCompatibleOnes) {
   const struct {
     const char* asked;
     const char* used;
-  } cases[] = {{"MS Sans Serif", "Liberation Sans"},    {"Arial", "Liberation Sans"},
-               {"Helvetica", "Liberation Sans"},        {"Times New Roman", "Liberation Serif"},
-               {"Courier New", "Liberation Mono"},      {"No Such Face At All", "Liberation Sans"},
-               {"", "Liberation Sans"},                 {"DejaVu Sans", "DejaVu Sans"}};
+  } cases[] = {{"MS Sans Serif", "Liberation Sans"},
+               {"Arial", "Liberation Sans"},
+               {"Helvetica", "Liberation Sans"},
+               {"Times New Roman", "Liberation Serif"},
+               {"Courier New", "Liberation Mono"},
+               {"No Such Face At All", "Liberation Sans"},
+               {"", "Liberation Sans"},
+               {"DejaVu Sans", "DejaVu Sans"}};
   for (const auto& c : cases) {
     TextCanvas canvas(Make_Font(c.asked, -12));
     char face[LF_FACESIZE] = {};
@@ -107,12 +111,10 @@ TEST(Text, ExtentsMatchTheDrawnPixels) {
     int weight;
     bool italic;
     const char* text;
-  } cases[] = {{"Arial", -12, FW_NORMAL, false, "Hello, World H"},
-               {"MS Sans Serif", -11, FW_BOLD, false, "Bold text MH"},
-               {"Times New Roman", -16, FW_NORMAL, false, "Serif NH"},
-               {"Courier New", -13, FW_NORMAL, false, "mono 1234 M"},
-               {"Arial", -14, FW_NORMAL, true, "Slanted AH"},
-               {"Arial", 24, FW_NORMAL, false, "Big \xC9t\xE9 H"}};
+  } cases[] = {
+      {"Arial", -12, FW_NORMAL, false, "Hello, World H"},     {"MS Sans Serif", -11, FW_BOLD, false, "Bold text MH"},
+      {"Times New Roman", -16, FW_NORMAL, false, "Serif NH"}, {"Courier New", -13, FW_NORMAL, false, "mono 1234 M"},
+      {"Arial", -14, FW_NORMAL, true, "Slanted AH"},          {"Arial", 24, FW_NORMAL, false, "Big \xC9t\xE9 H"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     TextCanvas canvas(Make_Font(c.face, c.height, c.weight, c.italic));

@@ -1,6 +1,8 @@
 #pragma once
 // Bitmaps as pixel surfaces: for code that makes pictures from pixels or reads them back.
 
+#include <cstddef>
+
 #include "base/windef.h"
 #include "gdi/surface.h"
 
