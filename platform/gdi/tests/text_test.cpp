@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "canvas.h"
 
@@ -321,6 +323,25 @@ TEST(DisabledText, EmbossedAndGrayed) {
   EXPECT_GT(gray.Count(GetSysColor(COLOR_GRAYTEXT)), 0);
   EXPECT_EQ(gray.Count(kBlack), 0);
   EXPECT_EQ(GetTextColor(gray.dc), kBlack);  // the DC's colours are left as they were
+}
+
+TEST(Text, ThreadsShareFontsAndGlyphs) {
+  // Glyphs are rendered on first use; threads drawing the same new font at once must agree.
+  const auto draw = [](gdi::Surface* surface) {
+    HDC dc = gdi::Create_Surface_DC(surface, POINT{0, 0}, RECT{0, 0, surface->width, surface->height});
+    HFONT font = Make_Font("Arial", -17, FW_BOLD, true);
+    HGDIOBJ old = SelectObject(dc, font);
+    for (int i = 0; i < 20; ++i) TextOut(dc, 2, 2, "Shared glyphs \xE0\xE9\xEE", 17);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    gdi::Delete_Surface_DC(dc);
+  };
+  std::vector<gdi::Surface> surfaces(4, gdi::Surface(200, 30, 0xFFFFFF));
+  std::vector<std::thread> threads;
+  for (gdi::Surface& surface : surfaces) threads.emplace_back(draw, &surface);
+  for (std::thread& thread : threads) thread.join();
+  for (const gdi::Surface& surface : surfaces) EXPECT_EQ(surface.pixels, surfaces[0].pixels);
+  EXPECT_NE(surfaces[0].pixels, gdi::Surface(200, 30, 0xFFFFFF).pixels);
 }
 
 }  // namespace
