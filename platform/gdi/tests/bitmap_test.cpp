@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -170,6 +171,37 @@ TEST(Bitmaps, SetDIBitsPalettedBottomUp) {
   EXPECT_EQ(s.Get_Pixel(0, 0), 0x0000FFu);  // top row: blue, blue, red
   EXPECT_EQ(s.Get_Pixel(2, 0), 0xFF0000u);
   DeleteObject(bitmap);
+}
+
+TEST(Bitmaps, PackedDibFromFileBytes) {
+  // 3 x 2, 4 bits, two colours, bottom-up; rows padded to 4 bytes.
+  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER));
+  const BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 3, 2, 1, 4, BI_RGB, 0, 0, 0, 2, 0};
+  std::memcpy(dib.data(), &header, sizeof header);
+  for (uint8_t byte : {0, 0, 255, 0, /* red */ 255, 0, 0, 0 /* blue */}) dib.push_back(byte);
+  for (uint8_t byte : {0x01, 0x00, 0, 0, /* bottom: red blue red */ 0x11, 0x00, 0, 0 /* top: blue blue red */})
+    dib.push_back(byte);
+  int lines = -1;
+  HBITMAP bitmap = gdi::Create_Bitmap_From_Packed_Dib(dib.data() + 0, dib.size(), &lines);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(lines, 2);
+  const gdi::Surface& s = *gdi::Bitmap_Surface(bitmap);
+  EXPECT_EQ(s.Get_Pixel(0, 1), 0xFF0000u);
+  EXPECT_EQ(s.Get_Pixel(1, 1), 0x0000FFu);
+  EXPECT_EQ(s.Get_Pixel(1, 0), 0x0000FFu);
+  EXPECT_EQ(s.Get_Pixel(2, 0), 0xFF0000u);
+  DeleteObject(bitmap);
+
+  // A short file converts the rows it holds; a header or colour table cut short is refused.
+  bitmap = gdi::Create_Bitmap_From_Packed_Dib(dib.data(), dib.size() - 4, &lines);
+  EXPECT_EQ(lines, 1);
+  DeleteObject(bitmap);
+  EXPECT_EQ(gdi::Create_Bitmap_From_Packed_Dib(dib.data(), sizeof(BITMAPINFOHEADER) + 4, &lines), nullptr);
+  EXPECT_EQ(gdi::Create_Bitmap_From_Packed_Dib(dib.data(), 20, &lines), nullptr);
+  BITMAPINFOHEADER huge = header;
+  huge.biWidth = 1 << 30;
+  std::memcpy(dib.data(), &huge, sizeof huge);
+  EXPECT_EQ(gdi::Create_Bitmap_From_Packed_Dib(dib.data(), dib.size(), &lines), nullptr);
 }
 
 TEST(ImageLists, StripsTransparencyAndStates) {
