@@ -178,13 +178,12 @@ HBITMAP Create_Bitmap_From_Packed_Dib(const void* data, size_t size, int* lines)
   const size_t stride = (static_cast<size_t>(header.biWidth) * bits + 31) / 32 * 4;
   const int64_t height = std::abs(int64_t{header.biHeight});
   const int64_t available = static_cast<int64_t>((size - pixels_offset) / stride);
+  if (available < height) return nullptr;
   HBITMAP bitmap = CreateBitmap(header.biWidth, static_cast<int>(height), 1, 32, nullptr);
   if (!bitmap) return nullptr;
-  const auto count = static_cast<UINT>(std::min(height, available));
-  const int converted = count == 0
-                            ? 0
-                            : SetDIBits(nullptr, bitmap, 0, count, static_cast<const uint8_t*>(data) + pixels_offset,
-                                        reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+  const int converted =
+      SetDIBits(nullptr, bitmap, 0, static_cast<UINT>(height), static_cast<const uint8_t*>(data) + pixels_offset,
+                reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
   if (lines) *lines = converted;
   return bitmap;
 }

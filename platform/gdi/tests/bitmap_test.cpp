@@ -192,10 +192,9 @@ TEST(Bitmaps, PackedDibFromFileBytes) {
   EXPECT_EQ(s.Get_Pixel(2, 0), 0xFF0000u);
   DeleteObject(bitmap);
 
-  // A short file converts the rows it holds; a header or colour table cut short is refused.
-  bitmap = gdi::Create_Bitmap_From_Packed_Dib(dib.data(), dib.size() - 4, &lines);
-  EXPECT_EQ(lines, 1);
-  DeleteObject(bitmap);
+  // Data cut short anywhere is refused.
+  EXPECT_EQ(gdi::Create_Bitmap_From_Packed_Dib(dib.data(), dib.size() - 1, &lines), nullptr);
+  EXPECT_EQ(lines, 0);
   EXPECT_EQ(gdi::Create_Bitmap_From_Packed_Dib(dib.data(), sizeof(BITMAPINFOHEADER) + 4, &lines), nullptr);
   EXPECT_EQ(gdi::Create_Bitmap_From_Packed_Dib(dib.data(), 20, &lines), nullptr);
   BITMAPINFOHEADER huge = header;
