@@ -43,6 +43,14 @@ class FlatIndex {
     }
   }
 
+  // Hints for a lookup that comes soon: bring the item's slot into the cache, and later the
+  // item in that slot when its hash matches (no key comparison: only a guess).
+  void Prefetch_Slot(uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+  const Item* Peek(uint64_t hash) const {
+    const Slot& slot = slots_[hash & mask_];
+    return slot.hash == hash && !Traits::Empty(slot.item) ? &slot.item : nullptr;
+  }
+
   // The key must not be in the index yet.
   void Insert(const Item& item, uint64_t hash) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();

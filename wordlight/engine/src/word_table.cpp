@@ -31,7 +31,8 @@ constexpr size_t kLinearVariantLimit = 8;
 
 void Count_In_Frame(VariantRecord& record, int32_t frame) {
   // The frame being scanned is almost always the one met last.
-  for (auto it = record.frames.rbegin(); it != record.frames.rend(); ++it) {
+  for (FrameCount* it = record.frames.end(); it != record.frames.begin();) {
+    --it;
     if (it->frame == frame) {
       ++it->count;
       ++record.total;
@@ -82,6 +83,24 @@ struct VariantTraits {
 };
 
 }  // namespace
+
+// ---- FrameCountList ----
+
+void FrameCountList::push_back(FrameCount value) {
+  if (size_ == capacity_) {
+    auto* grown = new FrameCount[capacity_ * 2];
+    std::copy(begin(), end(), grown);
+    delete[] heap_;
+    heap_ = grown;
+    capacity_ *= 2;
+  }
+  data()[size_++] = value;
+}
+
+void FrameCountList::erase(FrameCount* at) {
+  std::copy(at + 1, end(), at);
+  --size_;
+}
 
 // ---- WordEntry ----
 
@@ -139,7 +158,7 @@ bool WordEntry::Remove_Frame(int32_t frame) {
 WordEntry::Variant& Add_Occurrence(WordEntry& record, std::string_view variant, int32_t frame) {
   WordEntry::Variant* found = record.Find(variant);
   if (!found) {
-    record.variants_.push_back(std::make_unique<WordEntry::Variant>(WordEntry::Variant{std::string(variant), {}}));
+    record.variants_.push_back(std::make_unique<WordEntry::Variant>(std::string(variant), &record));
     found = record.variants_.back().get();
     if (record.index_) {
       record.index_->Insert(found, Hash_Text(found->text));
@@ -192,13 +211,10 @@ class WordTable::Index {
     static bool Empty(const WordEntry* entry) { return entry == nullptr; }
   };
   // Every variant of every word, so that a token met before is counted without folding it.
-  struct VariantRef {
-    WordEntry::Variant* variant;
-    WordEntry* word;
-  };
+  using VariantRef = WordEntry::Variant*;
   struct VariantRefTraits {
-    static std::string_view Key(const VariantRef& ref) { return ref.variant->text; }
-    static bool Empty(const VariantRef& ref) { return ref.variant == nullptr; }
+    static std::string_view Key(const VariantRef& ref) { return ref->text; }
+    static bool Empty(const VariantRef& ref) { return ref == nullptr; }
   };
 
   FlatIndex<WordEntry*, KeyTraits> keys;
@@ -230,18 +246,19 @@ WordEntry& WordTable::Entry_For_Key(std::string_view key) {
   return *entry;
 }
 
-void WordTable::Add_Word(std::string_view token, int32_t frame) {
-  const uint64_t hash = Hash_Text(token);
+void WordTable::Add_Word(std::string_view token, int32_t frame) { Add_Hashed_Word(token, Hash_Text(token), frame); }
+
+void WordTable::Add_Hashed_Word(std::string_view token, uint64_t hash, int32_t frame) {
   if (Index::VariantRef* ref = index_->variants.Find(token, hash)) {
-    Count_In_Frame(ref->variant->record, frame);
-    ++ref->word->total_;
+    Count_In_Frame((*ref)->record, frame);
+    ++(*ref)->word->total_;
     return;
   }
   key_buffer_ = Fold_Word(token);
   if (key_buffer_.empty()) return;
   WordEntry& entry = Entry_For_Key(key_buffer_);
   WordEntry::Variant& variant = Add_Occurrence(entry, token, frame);
-  index_->variants.Insert(Index::VariantRef{&variant, &entry}, hash);
+  index_->variants.Insert(&variant, hash);
 }
 
 bool WordTable::Scan_Body_Text(std::string_view text, const std::vector<ExcludedRange>& excluded, int32_t frame,
@@ -259,13 +276,36 @@ bool WordTable::Scan_Body_Text(std::string_view text, const std::vector<Excluded
     next_report = percent <= 100 ? next_report + step : SIZE_MAX;
   };
 
+  // Words wait a few places in a ring before they are counted, while their index slots and
+  // then their variants are fetched into the cache: the table is far larger than the cache,
+  // and waiting for memory would otherwise dominate the scan.
+  struct Pending {
+    std::string_view token;
+    uint64_t hash;
+  };
+  constexpr size_t kDepth = 8;
+  std::array<Pending, kDepth> ring;
+  size_t oldest = 0, waiting = 0;
   bool added = false;
   auto on_word = [&](size_t start, size_t length) {
     if (!excluded.empty() && Starts_In_Excluded_Range(static_cast<int64_t>(start), excluded)) return;
-    Add_Word(text.substr(start, length), frame);
     added = true;
+    const std::string_view token = text.substr(start, length);
+    const uint64_t hash = Hash_Text(token);
+    index_->variants.Prefetch_Slot(hash);
+    if (waiting < kDepth) {
+      ring[(oldest + waiting++) % kDepth] = Pending{token, hash};
+      return;
+    }
+    const Pending& halfway = ring[(oldest + kDepth / 2) % kDepth];
+    if (auto* variant = index_->variants.Peek(halfway.hash)) __builtin_prefetch(*variant);
+    Add_Hashed_Word(ring[oldest].token, ring[oldest].hash, frame);
+    ring[oldest] = Pending{token, hash};
+    oldest = (oldest + 1) % kDepth;
   };
   Split_Words(text, /*apostrophes_join=*/true, on_position, on_word);
+  for (; waiting > 0; --waiting, oldest = (oldest + 1) % kDepth)
+    Add_Hashed_Word(ring[oldest].token, ring[oldest].hash, frame);
 
   if (progress) progress("Done");
   return added;
@@ -297,7 +337,7 @@ void WordTable::Rebuild_Indexes() {
   for (const auto& entry : entries_) {
     index_->keys.Insert(entry.get(), Hash_Text(entry->Get_Key()));
     for (const auto& variant : entry->Get_Variants())
-      index_->variants.Insert(Index::VariantRef{variant.get(), entry.get()}, Hash_Text(variant->text));
+      index_->variants.Insert(variant.get(), Hash_Text(variant->text));
   }
 }
 
@@ -320,7 +360,7 @@ bool WordTable::Check_Invariants() const {
     for (const auto& variant : entry->Get_Variants()) {
       if (Fold_Word(variant->text) != entry->Get_Key()) return false;
       Index::VariantRef* ref = index_->variants.Find(variant->text, Hash_Text(variant->text));
-      if (!ref || ref->variant != variant.get() || ref->word != entry.get()) return false;
+      if (!ref || *ref != variant.get() || variant->word != entry.get()) return false;
     }
     variant_count += entry->Get_Variants().size();
   }

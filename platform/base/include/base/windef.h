@@ -23,13 +23,14 @@ using LRESULT = intptr_t;
 using ATOM = uint16_t;
 using COLORREF = uint32_t;
 using HRESULT = int32_t;
+using ULONG_PTR = uintptr_t;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPVOID = void*;
 using CHAR = char;
 using SHORT = int16_t;
 using USHORT = uint16_t;
 using WCHAR = char16_t;
-using LPSTR = char*;
-using LPCSTR = const char*;
-using LPVOID = void*;
 using LPCVOID = const void*;
 using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;
@@ -180,6 +181,10 @@ constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_MORE_DATA = 234;
 constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+
+// Resource names given as numbers travel in the pointer of a name.
+inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(id)); }
+inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_INVALID_DATA = 13;
 constexpr DWORD ERROR_OUTOFMEMORY = 14;
@@ -201,7 +206,6 @@ constexpr DWORD ERROR_TIMEOUT = 1460;
 constexpr HRESULT HRESULT_FROM_WIN32(DWORD error) {
   return error == 0 ? S_OK : static_cast<HRESULT>((error & 0xFFFF) | 0x80070000u);
 }
-
 // The calling thread's last error code, as the system's functions set it on failure.
 DWORD GetLastError();
 void SetLastError(DWORD error);

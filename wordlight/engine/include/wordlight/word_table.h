@@ -17,10 +17,42 @@ struct FrameCount {
   int32_t count;
 };
 
-// Occurrences of one variant: at most one FrameCount per frame, in the order the frames were
-// first met; total is the sum of their counts.
+// The frame counts of one variant, in the order the frames were first met. Most variants occur
+// in one or two frames, so those live inside the record itself and counting an occurrence
+// touches no other memory.
+class FrameCountList {
+ public:
+  FrameCountList() = default;
+  FrameCountList(const FrameCountList&) = delete;
+  FrameCountList& operator=(const FrameCountList&) = delete;
+  ~FrameCountList() { delete[] heap_; }
+
+  FrameCount* begin() { return data(); }
+  FrameCount* end() { return data() + size_; }
+  const FrameCount* begin() const { return data(); }
+  const FrameCount* end() const { return data() + size_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const FrameCount& operator[](size_t i) const { return data()[i]; }
+  FrameCount& operator[](size_t i) { return data()[i]; }
+
+  void push_back(FrameCount value);
+  void erase(FrameCount* at);
+
+ private:
+  static constexpr uint32_t kInline = 2;
+  FrameCount* data() { return heap_ ? heap_ : inline_; }
+  const FrameCount* data() const { return heap_ ? heap_ : inline_; }
+
+  FrameCount inline_[kInline] = {};
+  FrameCount* heap_ = nullptr;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = kInline;
+};
+
+// Occurrences of one variant: at most one FrameCount per frame; total is the sum of their counts.
 struct VariantRecord {
-  std::vector<FrameCount> frames;
+  FrameCountList frames;
   int32_t total = 0;
 };
 
@@ -29,8 +61,10 @@ struct VariantRecord {
 class WordEntry {
  public:
   struct Variant {
+    Variant(std::string text, WordEntry* word) : text(std::move(text)), word(word) {}
     std::string text;
     VariantRecord record;
+    WordEntry* word;  // the entry the variant belongs to
   };
 
   explicit WordEntry(std::string key = {});
@@ -117,6 +151,7 @@ class WordTable {
   class Index;
 
   WordEntry& Entry_For_Key(std::string_view key);
+  void Add_Hashed_Word(std::string_view token, uint64_t hash, int32_t frame);
   void Rebuild_Indexes();
 
   std::vector<std::unique_ptr<WordEntry>> entries_;
