@@ -1,5 +1,6 @@
 #include "system/message_transport.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -107,7 +107,9 @@ bool Read_All(int fd, void* data, size_t size, const std::optional<Clock::time_p
   return true;
 }
 
-std::string Socket_Path(const std::string& folder, DWORD pid) { return folder + "/" + std::to_string(pid) + ".sock"; }
+std::string Socket_Path(const std::string& folder, DWORD pid) {
+  return folder + "/" + std::to_string(pid) + ".sock";
+}
 
 bool Fill_Address(const std::string& path, sockaddr_un* address) {
   std::memset(address, 0, sizeof *address);
@@ -117,9 +119,13 @@ bool Fill_Address(const std::string& path, sockaddr_un* address) {
   return true;
 }
 
-bool Is_Running(DWORD pid) { return pid != 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+bool Is_Running(DWORD pid) {
+  return pid != 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
 
-HWND Window_Of(uint64_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
+HWND Window_Of(uint64_t value) {
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
+}
 
 // Serves one incoming request on its own thread.
 void Serve(int fd) {
@@ -127,8 +133,8 @@ void Serve(int fd) {
   Request request;
   Answer answer{kMagic, 0, 0};
   std::string payload;
-  bool received = Read_All(fd, &request, sizeof request, arrival) && request.magic == kMagic &&
-                  request.payload_size <= kMaxPayload;
+  bool received =
+      Read_All(fd, &request, sizeof request, arrival) && request.magic == kMagic && request.payload_size <= kMaxPayload;
   if (received) {
     payload.resize(request.payload_size);
     received = Read_All(fd, payload.data(), payload.size(), arrival);
@@ -286,8 +292,8 @@ class MessageTransport : public win::ForeignWindows {
     auto deadline = Deadline_After(timeout_ms);
     request.payload_size = static_cast<uint32_t>(payload.size());
     bool connected;
-    while (!(connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) &&
-           errno == EAGAIN && (!deadline || Clock::now() < *deadline)) {
+    while (!(connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) && errno == EAGAIN &&
+           (!deadline || Clock::now() < *deadline)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the peer's backlog is full
     }
     bool written = connected && Write_All(fd, &request, sizeof request, deadline) &&
@@ -345,9 +351,13 @@ std::string Runtime_Folder() {
   return folder;
 }
 
-bool Start_Message_Transport() { return Transport().Start(); }
+bool Start_Message_Transport() {
+  return Transport().Start();
+}
 
-void Stop_Message_Transport() { Transport().Stop(); }
+void Stop_Message_Transport() {
+  Transport().Stop();
+}
 
 int Remove_Stale_Sockets() {
   std::string folder = Runtime_Folder();

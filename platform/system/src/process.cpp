@@ -126,7 +126,7 @@ bool Spawn(const std::string& program, const std::vector<std::string>& arguments
   pid_t pid = 0;
   bool search = program.find('/') == std::string::npos;
   int error = (search ? posix_spawnp : posix_spawn)(&pid, program.c_str(), &actions, nullptr, argv.data(),
-                                                     environment ? envp.data() : environ);
+                                                    environment ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     SetLastError(Error_Of_Spawn(error));
@@ -191,8 +191,8 @@ bool Create_Process(const std::vector<std::string>& arguments, const std::string
 
 }  // namespace sys
 
-BOOL CreateProcessA(LPCSTR application, LPSTR command_line, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                    DWORD, LPVOID environment, LPCSTR directory, STARTUPINFOA*, PROCESS_INFORMATION* information) {
+BOOL CreateProcessA(LPCSTR application, LPSTR command_line, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
+                    LPVOID environment, LPCSTR directory, STARTUPINFOA*, PROCESS_INFORMATION* information) {
   std::vector<std::string> arguments = sys::Split_Command_Line(command_line ? command_line : "");
   std::string program = application && *application ? application : arguments.empty() ? "" : arguments[0];
   if (program.empty()) {
@@ -203,7 +203,7 @@ BOOL CreateProcessA(LPCSTR application, LPSTR command_line, LPSECURITY_ATTRIBUTE
   std::vector<std::string> entries;
   if (environment) entries = Environment_Block(static_cast<const char*>(environment));
   return Spawn(program, arguments, directory ? directory : "", environment ? &entries : nullptr, information) ? TRUE
-                                                                                                            : FALSE;
+                                                                                                              : FALSE;
 }
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exit_code) {

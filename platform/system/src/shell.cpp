@@ -17,7 +17,9 @@ namespace {
 
 constexpr INT_PTR kSuccess = 42;
 
-HINSTANCE Result(INT_PTR value) { return reinterpret_cast<HINSTANCE>(value); }
+HINSTANCE Result(INT_PTR value) {
+  return reinterpret_cast<HINSTANCE>(value);
+}
 
 // "scheme:..." with a scheme of two or more letters (one letter would be a drive).
 bool Has_Scheme(const std::string& text) {
@@ -49,7 +51,9 @@ INT_PTR Start(const std::vector<std::string>& arguments, const std::string& dire
   PROCESS_INFORMATION information{};
   if (!sys::Create_Process(arguments, directory, &information)) {
     DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? SE_ERR_NOASSOC : error == ERROR_ACCESS_DENIED ? SE_ERR_ACCESSDENIED : SE_ERR_OOM;
+    return error == ERROR_FILE_NOT_FOUND  ? SE_ERR_NOASSOC
+           : error == ERROR_ACCESS_DENIED ? SE_ERR_ACCESSDENIED
+                                          : SE_ERR_OOM;
   }
   // The opened program runs on by itself; closing the handles leaves it to be collected.
   CloseHandle(information.hThread);

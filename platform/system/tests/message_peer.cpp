@@ -7,10 +7,11 @@
 // keeps wParam; kRecall returns what was kept; kStall sleeps lParam milliseconds; kState returns
 // 2 when the window is visible plus 1 when it is the foreground window.
 
+#include "message_peer.h"
+
 #include <chrono>
 #include <thread>
 
-#include "message_peer.h"
 #include "system/message_transport.h"
 #include "system/sync.h"
 #include "win/winuser.h"
@@ -56,8 +57,8 @@ int main(int argc, char** argv) {
   window_class.lpfnWndProc = Peer_Proc;
   window_class.lpszClassName = "QuillexMessagePeer";
   RegisterClass(&window_class);
-  HWND window = CreateWindowEx(0, "QuillexMessagePeer", "Peer", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                               nullptr, nullptr, nullptr);
+  HWND window = CreateWindowEx(0, "QuillexMessagePeer", "Peer", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
   HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(HWND), argv[2]);
   auto* instance = static_cast<HWND*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   if (!window || !instance) return 6;

@@ -45,8 +45,8 @@ TEST(ProcessTest, ArgumentsArriveUnchangedAndTheExitCodeIsReported) {
   std::string out = folder.Path() + "/args";
   std::string line = "sh -c \"printf '%s|' \\\"$@\\\" > " + out + "; exit 7\" sh \"a b\" 'c' \"$HOME;x\"";
   PROCESS_INFORMATION information{};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                             &information));
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &information));
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(information.hProcess, 10000));
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(information.hProcess, &code));
@@ -118,12 +118,14 @@ TEST_F(ShellTest, UrlsAddressesFilesAndProgramsAreOpenedWithArgumentVectors) {
   std::string document = folder_.Path() + "/page.html";
   std::ofstream(document) << "<html></html>";
   EXPECT_GT(Open(document.c_str()), 32);
-  EXPECT_EQ("xdg-open\thttp://example.com/a?b=1&c=2\n"
-            "xdg-open\t" + std::string(mail) + "\n" +
-            script_ + "\n" +
-            script_ + "\t/s\ttwo words\n"
-            "xdg-open\t" + document + "\n",
-            Read_File(record_));
+  EXPECT_EQ(
+      "xdg-open\thttp://example.com/a?b=1&c=2\n"
+      "xdg-open\t" +
+          std::string(mail) + "\n" + script_ + "\n" + script_ +
+          "\t/s\ttwo words\n"
+          "xdg-open\t" +
+          document + "\n",
+      Read_File(record_));
 }
 
 TEST_F(ShellTest, FailuresAreAtMost32) {
