@@ -1,5 +1,7 @@
 #include "system/process.h"
 
+#include <fcntl.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -111,7 +113,7 @@ std::vector<std::string> Environment_Block(const char* block) {
 }
 
 bool Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& directory,
-           const std::vector<std::string>* environment, PROCESS_INFORMATION* information) {
+           const std::vector<std::string>* environment, bool input_from_null, PROCESS_INFORMATION* information) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -123,6 +125,7 @@ bool Spawn(const std::string& program, const std::vector<std::string>& arguments
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  if (input_from_null) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = 0;
   bool search = program.find('/') == std::string::npos;
   int error = (search ? posix_spawnp : posix_spawn)(&pid, program.c_str(), &actions, nullptr, argv.data(),
@@ -181,12 +184,12 @@ std::vector<std::string> Split_Command_Line(std::string_view command_line) {
 }
 
 bool Create_Process(const std::vector<std::string>& arguments, const std::string& directory,
-                    PROCESS_INFORMATION* information) {
+                    PROCESS_INFORMATION* information, bool input_from_null) {
   if (arguments.empty() || arguments[0].empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  return Spawn(arguments[0], arguments, directory, nullptr, information);
+  return Spawn(arguments[0], arguments, directory, nullptr, input_from_null, information);
 }
 
 }  // namespace sys
@@ -202,8 +205,9 @@ BOOL CreateProcessA(LPCSTR application, LPSTR command_line, LPSECURITY_ATTRIBUTE
   if (arguments.empty()) arguments.push_back(program);
   std::vector<std::string> entries;
   if (environment) entries = Environment_Block(static_cast<const char*>(environment));
-  return Spawn(program, arguments, directory ? directory : "", environment ? &entries : nullptr, information) ? TRUE
-                                                                                                              : FALSE;
+  return Spawn(program, arguments, directory ? directory : "", environment ? &entries : nullptr, false, information)
+             ? TRUE
+             : FALSE;
 }
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exit_code) {

@@ -49,7 +49,8 @@ INT_PTR Start(const std::vector<std::string>& arguments, const std::string& dire
     return Record(record_file, arguments) ? kSuccess : SE_ERR_ACCESSDENIED;
   }
   PROCESS_INFORMATION information{};
-  if (!sys::Create_Process(arguments, directory, &information)) {
+  // Opened things never read this process's input (a text-mode browser could wait on it forever).
+  if (!sys::Create_Process(arguments, directory, &information, true)) {
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND  ? SE_ERR_NOASSOC
            : error == ERROR_ACCESS_DENIED ? SE_ERR_ACCESSDENIED

@@ -55,7 +55,8 @@ namespace sys {
 // a grouping quote; 2n+1: n backslashes and a literal quote).
 std::vector<std::string> Split_Command_Line(std::string_view command_line);
 // Starts a program from an argument vector (argv[0] looked up in PATH when it has no slash);
-// directory may be empty. Fills information as CreateProcessA does.
+// directory may be empty. Fills information as CreateProcessA does. input_from_null gives the
+// program an empty standard input instead of this process's.
 bool Create_Process(const std::vector<std::string>& arguments, const std::string& directory,
-                    PROCESS_INFORMATION* information);
+                    PROCESS_INFORMATION* information, bool input_from_null = false);
 }  // namespace sys
