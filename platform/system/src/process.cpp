@@ -1,7 +1,6 @@
 #include "system/process.h"
 
 #include <fcntl.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
