@@ -123,6 +123,9 @@ TEST_F(MessagesTest, OnlyOneCopyRunsAndADeadCopysSocketIsRemoved) {
   EXPECT_TRUE(std::filesystem::exists(socket));  // a killed process leaves it behind
   EXPECT_FALSE(IsWindow(first_window));
   EXPECT_FALSE(std::filesystem::exists(socket));
+  HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, semaphore_name_.c_str());
+  EXPECT_EQ(ERROR_SUCCESS, GetLastError());  // the dead copy no longer counts
+  CloseHandle(semaphore);                    // and, as the last holder, this removes the name
 
   std::ofstream(runtime_.Path() + "/4194000.sock") << "";  // no such process
   std::ofstream(runtime_.Path() + "/notes.txt") << "";
