@@ -204,6 +204,37 @@ HWND Set_Active(HWND hwnd, bool by_click) {
   return old;
 }
 
+void Sync_Key_State(const MSG& msg) {
+  auto& keys = St().synced_keys;
+  auto set = [&](int key, bool down) {
+    if (key <= 0 || key > 255) return;
+    if (down && !(keys[key] & 0x80)) keys[key] ^= 0x01;
+    keys[key] = down ? (keys[key] | 0x80) : (keys[key] & ~0x80);
+    auto general = [&](int left, int right, int both) {
+      if (key == left || key == right) keys[both] = ((keys[left] | keys[right]) & 0x80) | (keys[both] & 0x01);
+    };
+    general(VK_LSHIFT, VK_RSHIFT, VK_SHIFT);
+    general(VK_LCONTROL, VK_RCONTROL, VK_CONTROL);
+    general(VK_LMENU, VK_RMENU, VK_MENU);
+  };
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: set(static_cast<int>(msg.wParam), true); break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: set(static_cast<int>(msg.wParam), false); break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: set(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: set(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: set(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: set(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: set(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: set(VK_MBUTTON, false); break;
+    default: break;
+  }
+}
+
 void Forget_Window_Input(HWND hwnd) {
   auto& s = St();
   if (s.focus == hwnd) s.focus = nullptr;
@@ -289,12 +320,14 @@ HWND GetCapture() {
 int16_t GetKeyState(int virtual_key) {
   if (virtual_key < 0 || virtual_key > 255) return 0;
   Lock lock(St().mutex);
-  uint8_t k = St().keys[virtual_key];
+  uint8_t k = St().synced_keys[virtual_key];
   return static_cast<int16_t>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
 int16_t GetAsyncKeyState(int virtual_key) {
-  return static_cast<int16_t>(GetKeyState(virtual_key) & 0x8000 ? 0x8000 : 0);
+  if (virtual_key < 0 || virtual_key > 255) return 0;
+  Lock lock(St().mutex);
+  return static_cast<int16_t>((St().keys[virtual_key] & 0x80) ? 0x8000 : 0);
 }
 
 BOOL GetCursorPos(POINT* point) {

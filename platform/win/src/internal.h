@@ -107,7 +107,7 @@ struct Window {
   bool erase = false;
   bool frame = false;
   bool internal_paint = false;
-  RECT erase_rect{};  // the part being erased during WM_ERASEBKGND
+  uint64_t begin_paint_count = 0;
   RECT normal_rect{};
   std::unique_ptr<gdi::Surface> surface;  // top-level windows only
   std::map<std::string, HANDLE> props;
@@ -129,6 +129,7 @@ struct State {
   int screen_width = 1024;
   int screen_height = 768;
   gdi::Surface desktop_surface{1024, 768, 0x008080};
+  gdi::Surface locked_screen;  // the screen frozen while the desktop is locked
   std::set<HDC> window_dcs;
   ForeignWindows* foreign = nullptr;
   Message_Box_Handler message_box_handler;
@@ -136,7 +137,8 @@ struct State {
   std::map<std::string, UINT> registered_messages;
   std::map<UINT, std::string> registered_numbers;
   // Input state.
-  uint8_t keys[256] = {};  // bit 0x80 down, bit 0x01 toggled
+  uint8_t keys[256] = {};         // as the keyboard is now: bit 0x80 down, bit 0x01 toggled
+  uint8_t synced_keys[256] = {};  // as of the last input message retrieved (GetKeyState)
   POINT cursor_pos{};
   UINT last_click_message = 0;
   HWND last_click_window = nullptr;
@@ -161,6 +163,8 @@ POINT Client_Origin_Screen(const Window* w);  // of the parent's client area whe
 RECT Window_Rect_Screen(const Window* w);
 RECT Client_Rect_Screen(const Window* w);
 RECT Frame_Insets(DWORD style, DWORD ex_style, bool has_menu, bool with_scroll_bars);
+// The caption's close box in window coordinates: 2 pixels inside the frame at the top right.
+RECT Close_Box(DWORD style, DWORD ex_style, int window_width);
 
 // Queues.
 std::shared_ptr<Queue> Current_Queue();
@@ -174,8 +178,11 @@ void Remove_Timers(Window* w);
 void Invalidate(Window* w, const RECT* client_rect, bool erase, bool frame, bool children);
 void Invalidate_Frame(HWND hwnd);
 bool Needs_Paint(const Window* w);
+// Sends WM_PAINT; validates afterwards when the window procedure never called BeginPaint.
+void Send_Paint(HWND hwnd);
 bool Is_Locked(const Window* w);
 gdi::Surface* Ensure_Surface(Window* top);
+gdi::Surface Compose_Screen();  // desktop and top-level windows, state lock held
 void Invalidate_Parent_Area(Window* w);  // the part of the parent (or nothing) that w covers
 LRESULT Default_Nc_Paint(HWND hwnd);
 LRESULT Default_Erase(HWND hwnd, HDC dc);
@@ -183,6 +190,7 @@ LRESULT Default_Nc_Hit_Test(HWND hwnd, POINT screen);
 
 // Input.
 void Forget_Window_Input(HWND hwnd);
+void Sync_Key_State(const MSG& msg);  // state lock held
 HWND Set_Active(HWND hwnd, bool by_click);
 
 inline HWND To_Hwnd(uintptr_t v) { return reinterpret_cast<HWND>(v); }

@@ -4,36 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdi/wingdi.h"
 #include "internal.h"
 
 namespace win::detail {
 namespace {
-
-// The classic palette for the system colour brushes ((HBRUSH)(COLOR_xxx + 1)) of window classes.
-uint32_t System_Colour_Pixel(int index) {
-  static const uint32_t kColours[] = {
-      0xC0C0C0, 0x008080, 0x000080, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000,
-      0x000000, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x000080, 0xFFFFFF, 0xC0C0C0,
-      0x808080, 0x808080, 0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xDFDFDF, 0x000000,
-      0xFFFFE1, 0xB5B5B5, 0x0000FF, 0x1084D0, 0xB5B5B5, 0x000080, 0xC0C0C0};
-  if (index < 0 || index >= static_cast<int>(std::size(kColours))) return 0xFFFFFF;
-  return kColours[index];
-}
-
-constexpr int kColourFace = 15;
-constexpr int kColourShadow = 16;
-constexpr int kColourHighlight = 20;
-constexpr int kColourDarkShadow = 21;
-constexpr int kColourLight = 22;
-constexpr int kColourActiveCaption = 2;
-constexpr int kColourInactiveCaption = 3;
-constexpr int kColourWindowFrame = 6;
-
-uint32_t Brush_Pixel(HBRUSH brush) {
-  auto value = reinterpret_cast<uintptr_t>(brush);
-  if (value >= 1 && value <= 31) return System_Colour_Pixel(static_cast<int>(value) - 1);
-  return 0xFFFFFF;
-}
 
 struct Area {
   gdi::Surface* surface = nullptr;
@@ -58,25 +33,6 @@ Area Area_Of(Window* w, bool window_area, bool ignore_lock) {
   OffsetRect(&clip, -top->rect.left, -top->rect.top);
   a.clip = clip;
   return a;
-}
-
-void Fill(const Area& a, RECT r, uint32_t pixel) {
-  OffsetRect(&r, a.origin.x, a.origin.y);
-  if (!IntersectRect(&r, &r, &a.clip)) return;
-  RECT bounds{0, 0, a.surface->width, a.surface->height};
-  if (!IntersectRect(&r, &r, &bounds)) return;
-  for (int y = r.top; y < r.bottom; ++y) {
-    std::fill_n(a.surface->pixels.begin() + static_cast<ptrdiff_t>(y) * a.surface->width + r.left, r.right - r.left,
-                pixel);
-  }
-}
-
-// Two-colour frame one pixel wide: top and left in one colour, bottom and right in the other.
-void Frame(const Area& a, const RECT& r, uint32_t top_left, uint32_t bottom_right) {
-  Fill(a, RECT{r.left, r.top, r.right - 1, r.top + 1}, top_left);
-  Fill(a, RECT{r.left, r.top, r.left + 1, r.bottom - 1}, top_left);
-  Fill(a, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottom_right);
-  Fill(a, RECT{r.right - 1, r.top, r.right, r.bottom}, bottom_right);
 }
 
 RECT Subtract(RECT from, const RECT& r) {
@@ -122,7 +78,7 @@ HDC Register_DC(HDC dc) {
 HDC Make_DC(HWND hwnd, bool window_area, const RECT* limit, bool ignore_lock) {
   Lock lock(St().mutex);
   if (!hwnd || hwnd == Desktop_Handle()) {
-    auto& desktop = St().desktop_surface;
+    auto& desktop = St().locked == Desktop_Handle() ? St().locked_screen : St().desktop_surface;
     RECT clip{0, 0, desktop.width, desktop.height};
     if (limit) IntersectRect(&clip, &clip, limit);
     return Register_DC(gdi::Create_Surface_DC(&desktop, POINT{0, 0}, clip));
@@ -148,19 +104,57 @@ void Paint_Now(HWND hwnd, bool children) {
     needs = Is_Visible_Chain(w) && Needs_Paint(w) && !Is_Locked(w);
     kids.assign(w->children.rbegin(), w->children.rend());
   }
-  if (needs) {
-    SendMessage(hwnd, WM_PAINT, 0, 0);
-    Lock lock(St().mutex);
-    if (Window* w = Find(hwnd)) {
-      SetRectEmpty(&w->update);
-      w->erase = w->frame = w->internal_paint = false;
-    }
-  }
+  if (needs) Send_Paint(hwnd);
   if (!children) return;
   for (HWND kid : kids) Paint_Now(kid, true);
 }
 
 }  // namespace
+
+void Send_Paint(HWND hwnd) {
+  uint64_t count;
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(hwnd);
+    if (!w) return;
+    count = w->begin_paint_count;
+    w->internal_paint = false;
+  }
+  SendMessage(hwnd, WM_PAINT, 0, 0);
+  // A window procedure that never calls BeginPaint would be asked to paint forever.
+  Lock lock(St().mutex);
+  Window* w = Find(hwnd);
+  if (w && w->begin_paint_count == count) {
+    SetRectEmpty(&w->update);
+    w->erase = w->frame = false;
+  }
+}
+
+RECT Close_Box(DWORD style, DWORD ex_style, int window_width) {
+  int border = Frame_Insets(style, ex_style & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false, false).left;
+  bool tool = ex_style & WS_EX_TOOLWINDOW;
+  int height = GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYSIZE) - 4;
+  int width = tool ? height : GetSystemMetrics(SM_CXSIZE) - 2;
+  int right = window_width - border - 2, top = border + 2;
+  return RECT{right - width, top, right, top + height};
+}
+
+gdi::Surface Compose_Screen() {
+  gdi::Surface screen = St().desktop_surface;
+  for (auto it = St().top_levels.rbegin(); it != St().top_levels.rend(); ++it) {
+    Window* w = Find(*it);
+    if (!Is_Visible_Chain(w) || (w->style & WS_MINIMIZE)) continue;
+    const gdi::Surface& from = *Ensure_Surface(w);
+    for (int row = std::max(0, -w->rect.top); row < from.height && w->rect.top + row < screen.height; ++row) {
+      int first = std::max(0, -w->rect.left), last = std::min(from.width, screen.width - w->rect.left);
+      if (first >= last) continue;
+      std::copy(from.pixels.begin() + static_cast<ptrdiff_t>(row) * from.width + first,
+                from.pixels.begin() + static_cast<ptrdiff_t>(row) * from.width + last,
+                screen.pixels.begin() + static_cast<ptrdiff_t>(w->rect.top + row) * screen.width + w->rect.left + first);
+    }
+  }
+  return screen;
+}
 
 bool Needs_Paint(const Window* w) { return !IsRectEmpty(&w->update) || w->frame || w->internal_paint; }
 
@@ -201,6 +195,22 @@ void Invalidate(Window* w, const RECT* client_rect, bool erase, bool frame, bool
     w->erase = w->erase || erase;
   }
   Wake(*w->queue);
+  if (w->parent && !IsRectEmpty(&r)) {
+    // Siblings above w that overlap the area paint after it, so that they stay on top.
+    Window* parent = Find(w->parent);
+    RECT in_parent = r;
+    OffsetRect(&in_parent, w->client.left, w->client.top);
+    for (HWND s : parent->children) {
+      if (s == w->handle) break;
+      Window* sibling = Find(s);
+      RECT covered;
+      if (!(sibling->style & WS_VISIBLE) || !IntersectRect(&covered, &sibling->rect, &in_parent)) continue;
+      RECT inside;
+      bool touches_frame = !IntersectRect(&inside, &covered, &sibling->client) || !EqualRect(&inside, &covered);
+      OffsetRect(&covered, -sibling->client.left, -sibling->client.top);
+      Invalidate(sibling, &covered, erase, touches_frame, true);
+    }
+  }
   if (!children) return;
   // The parent's drawing is not clipped around its children, so what it repaints they repaint.
   // Children's rectangles are in this window's client coordinates, like r.
@@ -231,64 +241,114 @@ void Invalidate_Parent_Area(Window* w) {
   Invalidate(Find(w->parent), &w->rect, true, false, true);
 }
 
-LRESULT Default_Erase(HWND hwnd, HDC) {
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w || !w->cls->background) return 0;
-  Fill(Area_Of(w, false, false), w->erase_rect, Brush_Pixel(w->cls->background));
+LRESULT Default_Erase(HWND hwnd, HDC dc) {
+  HBRUSH brush;
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(hwnd);
+    if (!w || !w->cls->background || !dc) return 0;
+    brush = w->cls->background;
+  }
+  RECT box;
+  GetClipBox(dc, &box);
+  FillRect(dc, &box, brush);
   return 1;
 }
 
+namespace {
+
+HFONT Caption_Font() {
+  // Shared by every caption and kept for the life of the process.
+  static HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  return font;
+}
+
+void Draw_Close_Box(HDC dc, const RECT& box) {
+  FillRect(dc, &box, GetSysColorBrush(COLOR_3DFACE));
+  RECT edge = box;
+  DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+  int half = (std::min(Width(box), Height(box)) - 6) / 2;
+  int cx = (box.left + box.right) / 2 - 1, cy = (box.top + box.bottom) / 2 - 1;
+  for (int d = 0; d < 2; ++d) {
+    MoveToEx(dc, cx - half + d, cy - half, nullptr);
+    LineTo(dc, cx + half + 1 + d, cy + half + 1);
+    MoveToEx(dc, cx + half + d, cy - half, nullptr);
+    LineTo(dc, cx - half - 1 + d, cy + half + 1);
+  }
+  SelectObject(dc, old);
+}
+
+}  // namespace
+
 LRESULT Default_Nc_Paint(HWND hwnd) {
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w) return 0;
-  Area a = Area_Of(w, true, false);
-  RECT r{0, 0, Width(w->rect), Height(w->rect)};
-  DWORD style = w->style, ex = w->ex_style;
-  uint32_t face = System_Colour_Pixel(kColourFace);
-  if (style & WS_THICKFRAME || (style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) {
-    int border = (style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : GetSystemMetrics(SM_CXDLGFRAME);
-    Frame(a, r, System_Colour_Pixel(kColourLight), System_Colour_Pixel(kColourDarkShadow));
-    InflateRect(&r, -1, -1);
-    Frame(a, r, System_Colour_Pixel(kColourHighlight), System_Colour_Pixel(kColourShadow));
-    InflateRect(&r, -1, -1);
+  DWORD style, ex;
+  bool active, menu;
+  std::string text;
+  RECT r, client;
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    style = w->style;
+    ex = w->ex_style;
+    active = St().active == Root(w)->handle;
+    menu = !w->parent && w->menu;
+    text = w->text;
+    r = RECT{0, 0, Width(w->rect), Height(w->rect)};
+    client = RECT{w->client.left - w->rect.left, w->client.top - w->rect.top, w->client.right - w->rect.left,
+                  w->client.bottom - w->rect.top};
+  }
+  HDC dc = GetWindowDC(hwnd);
+  if (!dc) return 0;
+  HBRUSH face = GetSysColorBrush(COLOR_3DFACE);
+  if ((style & WS_THICKFRAME) || (style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) {
+    int border = GetSystemMetrics((style & WS_THICKFRAME) ? SM_CXFRAME : SM_CXDLGFRAME);
+    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
     for (int i = 2; i < border; ++i) {
-      Frame(a, r, face, face);
+      FrameRect(dc, &r, face);
       InflateRect(&r, -1, -1);
     }
   } else if (style & WS_BORDER) {
-    uint32_t frame = System_Colour_Pixel(kColourWindowFrame);
-    Frame(a, r, frame, frame);
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     InflateRect(&r, -1, -1);
   }
   if ((style & WS_CAPTION) == WS_CAPTION) {
     int height = GetSystemMetrics((ex & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-    bool active = St().active == Root(w)->handle;
-    Fill(a, RECT{r.left, r.top, r.right, r.top + height - 1},
-         System_Colour_Pixel(active ? kColourActiveCaption : kColourInactiveCaption));
-    Fill(a, RECT{r.left, r.top + height - 1, r.right, r.top + height}, face);
+    RECT bar{r.left, r.top, r.right, r.top + height - 1};
+    FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    RECT line{r.left, bar.bottom, r.right, bar.bottom + 1};
+    FillRect(dc, &line, face);
+    if (style & WS_SYSMENU) Draw_Close_Box(dc, Close_Box(style, ex, Width(r) + 2 * r.left));
+    RECT label = bar;
+    label.left += 4;
+    if (style & WS_SYSMENU) label.right -= GetSystemMetrics(SM_CXSIZE) + 2;
+    HGDIOBJ old_font = SelectObject(dc, Caption_Font());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &label,
+             DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, old_font);
     r.top += height;
   }
-  if (!w->parent && w->menu) {
-    Fill(a, RECT{r.left, r.top, r.right, r.top + GetSystemMetrics(SM_CYMENU)}, face);
-    r.top += GetSystemMetrics(SM_CYMENU);
+  if (menu) {
+    // The menu bar's own drawing comes with the menus; until then its place shows the face colour.
+    RECT bar{r.left, r.top, r.right, r.top + GetSystemMetrics(SM_CYMENU)};
+    FillRect(dc, &bar, face);
+    r.top = bar.bottom;
   }
-  if (ex & WS_EX_CLIENTEDGE) {
-    Frame(a, r, System_Colour_Pixel(kColourShadow), System_Colour_Pixel(kColourHighlight));
-    InflateRect(&r, -1, -1);
-    Frame(a, r, System_Colour_Pixel(kColourDarkShadow), System_Colour_Pixel(kColourLight));
-    InflateRect(&r, -1, -1);
-  }
-  if (ex & WS_EX_STATICEDGE) {
-    Frame(a, r, System_Colour_Pixel(kColourShadow), System_Colour_Pixel(kColourHighlight));
-    InflateRect(&r, -1, -1);
-  }
+  if (ex & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  if (ex & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   // Scroll bars are drawn by their own code; until then their places show the face colour.
-  RECT client{w->client.left - w->rect.left, w->client.top - w->rect.top, w->client.right - w->rect.left,
-              w->client.bottom - w->rect.top};
-  if (style & WS_VSCROLL) Fill(a, RECT{client.right, r.top, r.right, r.bottom}, face);
-  if (style & WS_HSCROLL) Fill(a, RECT{r.left, client.bottom, r.right, r.bottom}, face);
+  if (style & WS_VSCROLL) {
+    RECT bar{client.right, r.top, r.right, r.bottom};
+    FillRect(dc, &bar, face);
+  }
+  if (style & WS_HSCROLL) {
+    RECT bar{r.left, client.bottom, r.right, r.bottom};
+    FillRect(dc, &bar, face);
+  }
+  ReleaseDC(hwnd, dc);
   return 0;
 }
 
@@ -314,7 +374,9 @@ LRESULT Default_Nc_Hit_Test(HWND hwnd, POINT screen) {
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     int height = GetSystemMetrics((w->ex_style & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
     if (screen.y < inner.top + height) {
-      if ((w->style & WS_SYSMENU) && screen.x >= inner.right - GetSystemMetrics(SM_CXSIZE)) return HTCLOSE;
+      RECT box = Close_Box(w->style, w->ex_style, Width(window));
+      OffsetRect(&box, window.left, window.top);
+      if ((w->style & WS_SYSMENU) && PtInRect(&box, screen)) return HTCLOSE;
       return HTCAPTION;
     }
   }
@@ -410,7 +472,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     SetRectEmpty(&w->update);
     w->erase = false;
     w->internal_paint = false;
-    w->erase_rect = rc;
+    ++w->begin_paint_count;
   }
   memset(paint, 0, sizeof *paint);
   paint->hdc = Make_DC(hwnd, false, &rc, false);
@@ -446,11 +508,13 @@ BOOL LockWindowUpdate(HWND hwnd) {
     if (hwnd) {
       if (St().locked && St().locked != hwnd) return FALSE;
       if (hwnd != Desktop_Handle() && !Find(hwnd)) return FALSE;
+      if (hwnd == Desktop_Handle() && St().locked != hwnd) St().locked_screen = Compose_Screen();
       St().locked = hwnd;
       return TRUE;
     }
     old = St().locked;
     St().locked = nullptr;
+    St().locked_screen = gdi::Surface();
   }
   // What was drawn meanwhile was held back: the locked windows paint anew.
   if (old) RedrawWindow(old, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -527,12 +591,34 @@ void Set_Screen_Size(int width, int height) {
   Lock lock(St().mutex);
   St().screen_width = width;
   St().screen_height = height;
-  St().desktop_surface = gdi::Surface(width, height, 0x008080);
+  St().desktop_surface = gdi::Surface(width, height, gdi::Pixel_From_Colorref(GetSysColor(COLOR_BACKGROUND)));
 }
 
 gdi::Surface* Desktop_Surface() {
   Lock lock(St().mutex);
   return &St().desktop_surface;
+}
+
+gdi::Surface Capture_Screen() {
+  Lock lock(St().mutex);
+  return St().locked == Desktop_Handle() ? St().locked_screen : Compose_Screen();
+}
+
+COLORREF Screen_Pixel(POINT screen) {
+  Lock lock(St().mutex);
+  if (St().locked == Desktop_Handle()) {
+    const gdi::Surface& frozen = St().locked_screen;
+    if (screen.x < 0 || screen.y < 0 || screen.x >= frozen.width || screen.y >= frozen.height) return 0;
+    return gdi::Colorref_From_Pixel(frozen.Get_Pixel(screen.x, screen.y));
+  }
+  for (HWND top : St().top_levels) {
+    Window* w = Find(top);
+    if (!Is_Visible_Chain(w) || (w->style & WS_MINIMIZE) || !PtInRect(&w->rect, screen)) continue;
+    return gdi::Colorref_From_Pixel(Ensure_Surface(w)->Get_Pixel(screen.x - w->rect.left, screen.y - w->rect.top));
+  }
+  const gdi::Surface& desktop = St().desktop_surface;
+  if (screen.x < 0 || screen.y < 0 || screen.x >= desktop.width || screen.y >= desktop.height) return 0;
+  return gdi::Colorref_From_Pixel(desktop.Get_Pixel(screen.x, screen.y));
 }
 
 gdi::Surface* Window_Surface(HWND top_level) {

@@ -161,7 +161,10 @@ bool Peek_Core(Queue& q, MSG* out, HWND filter, UINT low, UINT high, bool remove
       }
       if (Matches(*it, filter, low, high)) {
         *out = *it;
-        if (remove) q.posted.erase(it);
+        if (remove) {
+          q.posted.erase(it);
+          Sync_Key_State(*out);
+        }
         return true;
       }
       ++it;
@@ -409,19 +412,11 @@ LRESULT DispatchMessage(const MSG* msg) {
     return 0;
   }
   if (!msg->hwnd) return 0;
-  if (msg->message != WM_PAINT) return Call_Proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-  {
-    Lock lock(St().mutex);
-    if (Window* w = Find(msg->hwnd)) w->internal_paint = false;
+  if (msg->message == WM_PAINT) {
+    Send_Paint(msg->hwnd);
+    return 0;
   }
-  LRESULT result = Call_Proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-  // A window procedure that does not validate would be asked to paint forever.
-  Lock lock(St().mutex);
-  if (Window* w = Find(msg->hwnd)) {
-    SetRectEmpty(&w->update);
-    w->erase = w->frame = false;
-  }
-  return result;
+  return Call_Proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 BOOL InSendMessage() { return Current_Queue()->send_depth > 0; }

@@ -971,7 +971,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
     bool redraw = !(flags & SWP_NOREDRAW);
     if (redraw && visible && (moved || sized || hidden || !(flags & SWP_NOZORDER))) Invalidate_Parent_Area(w);
     w->rect = target;
-    OffsetRect(&w->client, 0, 0);
     if (!(flags & SWP_NOZORDER) && pos.hwndInsertAfter != hwnd) {
       if (!w->parent && pos.hwndInsertAfter == HWND_TOPMOST) w->ex_style |= WS_EX_TOPMOST;
       if (!w->parent && pos.hwndInsertAfter == HWND_NOTOPMOST) w->ex_style &= ~WS_EX_TOPMOST;
@@ -993,7 +992,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
     bool redraw = !(flags & SWP_NOREDRAW);
     bool repaint_all = shown || sized || client_sized || (flags & SWP_FRAMECHANGED) || (w->parent && moved) ||
                        (!(flags & SWP_NOZORDER) && w->parent);
-    if (redraw && (w->style & WS_VISIBLE) && repaint_all) Invalidate(w, nullptr, true, true, true);
+    if (redraw && (w->style & WS_VISIBLE) && repaint_all) {
+      // A child repaints through its parent's area so that siblings it now overlaps or uncovers
+      // repaint in z-order too.
+      if (w->parent) {
+        Invalidate_Parent_Area(w);
+      } else {
+        Invalidate(w, nullptr, true, true, true);
+      }
+    }
     pos.flags = flags;
     if (!client_moved) pos.flags |= SWP_NOMOVE;
     if (!client_sized && !sized) pos.flags |= SWP_NOSIZE;

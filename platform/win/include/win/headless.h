@@ -25,9 +25,14 @@ bool Next_Timer_Due(DWORD* due_ms);
 DWORD Current_Thread_Id();
 DWORD Current_Process_Id();
 
-// The screen: size and the desktop's surface (what GetDC(nullptr) draws on).
+// The screen: its size, the desktop's background surface, and what the screen shows: the
+// desktop with the top-level windows over it in z-order. While the desktop is locked
+// (LockWindowUpdate), the screen stays as it was at locking and desktop device contexts draw
+// on it, over the windows, as drag frames do.
 void Set_Screen_Size(int width, int height);
 gdi::Surface* Desktop_Surface();
+gdi::Surface Capture_Screen();
+COLORREF Screen_Pixel(POINT screen);
 // The surface of a top-level window (its window rectangle), nullptr for child windows.
 gdi::Surface* Window_Surface(HWND top_level);
 // Top-level windows from the top of the z-order down.
