@@ -1,5 +1,7 @@
 #include "vaultry/vaultry.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -63,6 +65,7 @@ ServiceState& State() {
 
 struct ThreadConnection {
   uint64_t generation = 0;
+  pid_t process = 0;
   std::unique_ptr<Connection> connection;
 };
 
@@ -78,8 +81,11 @@ Connection& Current_Connection() {
     path = state.path;
     generation = state.generation;
   }
+  // A connection must not cross a fork: the child leaves the parent's alone and opens its own.
+  if (t_connection.connection && t_connection.process != getpid()) static_cast<void>(t_connection.connection.release());
   if (!t_connection.connection || t_connection.generation != generation) {
     t_connection.connection.reset();
+    t_connection.process = getpid();
     t_connection.connection = std::make_unique<Connection>(path, true);
     t_connection.generation = generation;
   }
@@ -524,6 +530,7 @@ void Vaultry::Stop() {
       ++state.generation;
     }
   }
+  if (t_connection.connection && t_connection.process != getpid()) static_cast<void>(t_connection.connection.release());
   t_connection.connection.reset();
 }
 
