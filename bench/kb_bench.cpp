@@ -5,6 +5,7 @@
 // Usage: kb_bench [ENTRIES] [FILE]   (FILE is kept and reused when it exists)
 
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,14 +33,29 @@ using vaultry::DBViewBuilder;
 constexpr int kCategories = 200, kHosts = 2000, kKeywords = 5000, kYears = 5, kPage = 50;
 constexpr const char* kRare = "zyxquartz";
 
+double Cpu_Milliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The CPU time of the last Milliseconds() run, median: on a shared machine the wall-clock
+// figure also counts the time spent waiting for a processor.
+double g_last_cpu = 0;
+
+// Median wall-clock time of the runs.
 double Milliseconds(const std::function<void()>& run, int repeats = 5) {
-  std::vector<double> times;
+  std::vector<double> times, cpu;
   for (int i = 0; i < repeats; ++i) {
+    const double cpu_start = Cpu_Milliseconds();
     const auto start = std::chrono::steady_clock::now();
     run();
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    cpu.push_back(Cpu_Milliseconds() - cpu_start);
   }
   std::sort(times.begin(), times.end());
+  std::sort(cpu.begin(), cpu.end());
+  g_last_cpu = cpu[cpu.size() / 2];
   return times[times.size() / 2];
 }
 
@@ -136,8 +152,10 @@ class Naive {
   sqlite3* db_ = nullptr;
 };
 
-void Report(const char* what, double service, double naive, double target) {
-  std::printf("%-46s %10.2f ms %12.2f ms %8.1fx", what, service, naive, naive / std::max(service, 1e-3));
+// service_cpu: the CPU time of the service's runs (taken before the naive runs overwrite it).
+void Report(const char* what, double service, double service_cpu, double naive, double target) {
+  std::printf("%-62s %9.2f ms (cpu %8.2f) %10.2f ms (cpu %8.2f) %7.1fx", what, service, service_cpu, naive, g_last_cpu,
+              naive / std::max(service, 1e-3));
   if (target > 0) std::printf("   target < %g ms: %s", target, service < target ? "met" : "MISSED");
   std::printf("\n");
 }
@@ -169,7 +187,7 @@ int main(int argc, char** argv) {
     if (!reuse) Generate(count, path);
     Naive naive(path);
     const int offset = std::min(50000, count / 2);
-    std::printf("%-46s %13s %15s %9s\n", "operation", "service", "naive", "ratio");
+    std::printf("%-62s %28s %28s %8s\n", "operation (median of runs)", "service", "naive", "ratio");
 
     // The largest node of each view: where deep pages exist.
     const std::string big_category = std::to_string(naive.Run(
@@ -210,8 +228,9 @@ int main(int argc, char** argv) {
                                   std::to_string(total) + ")";
         const std::string naive_sql = "SELECT * FROM entries WHERE " + view.naive_where +
                                       " ORDER BY saved DESC, id DESC LIMIT 50 OFFSET " + std::to_string(first);
-        Report(label.c_str(), Milliseconds([&] { Page_Size(view.criteria, first); }),
-               Milliseconds([&] { naive.Run(naive_sql, view.texts); }), 10);
+        const double service = Milliseconds([&] { Page_Size(view.criteria, first); });
+        const double service_cpu = g_last_cpu;
+        Report(label.c_str(), service, service_cpu, Milliseconds([&] { naive.Run(naive_sql, view.texts); }), 10);
       }
     }
 
@@ -220,17 +239,19 @@ int main(int argc, char** argv) {
       std::string text;
       bool match_case, whole_word, urls;
     };
-    // The generator's most frequent word (the same vocabulary from the same seed).
+    // Words of the generator's vocabulary (the same one from the same seed): the most frequent,
+    // which nearly every text holds, and one of rank 40, which about a tenth of them hold.
     std::mt19937 same_seed(7);
-    const std::string common_word = Vocabulary(same_seed)[0];
-    const std::string common = "the";
+    const std::vector<std::string> words = Vocabulary(same_seed);
     const std::vector<SearchCase> searches = {
-        {"search common word", common_word, false, false, false},
-        {"search common word, whole word", common_word, false, true, false},
-        {"search common word, match case + urls", common_word, true, false, true},
+        {"search everywhere word", words[0], false, false, false},
+        {"search everywhere word, whole word", words[0], false, true, false},
+        {"search common word", words[40], false, false, false},
+        {"search common word, whole word", words[40], false, true, false},
+        {"search common word, match case + urls", words[40], true, false, true},
         {"search rare word", kRare, false, false, false},
         {"search rare word, whole word + case", kRare, true, true, false},
-        {"search very common text 'the'", common, false, false, false},
+        {"search two letters", "ka", false, false, false},
     };
     for (const SearchCase& search : searches) {
       CSearchOptions options;
@@ -245,6 +266,7 @@ int main(int argc, char** argv) {
             hits = static_cast<size_t>(results.Get_Size());
           },
           3);
+      const double service_cpu = g_last_cpu;
       const std::string like = "%" + search.text + "%";
       const double slow = Milliseconds(
           [&] {
@@ -254,7 +276,7 @@ int main(int argc, char** argv) {
           },
           3);
       Report((std::string(search.name) + " '" + search.text + "' (" + std::to_string(hits) + " hits)").c_str(), service,
-             slow, 50);
+             service_cpu, slow, 50);
     }
 
     struct BuildCase {
@@ -275,14 +297,17 @@ int main(int argc, char** argv) {
         DBViewBuilder().Build_View(One(Criterium(0, build.type, "")), tree);
         nodes = tree.Get_Child_Count();
       });
-      Report((std::string(build.name) + " (" + std::to_string(nodes) + " top nodes)").c_str(), service,
+      const double service_cpu = g_last_cpu;
+      Report((std::string(build.name) + " (" + std::to_string(nodes) + " top nodes)").c_str(), service, service_cpu,
              Milliseconds([&] { naive.Run(build.naive_sql); }), 100);
     }
 
-    Report("Get_Stats", Milliseconds([] {
-             DBEntryManager::Stats stats;
-             DBEntryManager().Get_Stats(stats);
-           }),
+    const double stats_time = Milliseconds([] {
+      DBEntryManager::Stats stats;
+      DBEntryManager().Get_Stats(stats);
+    });
+    const double stats_cpu = g_last_cpu;
+    Report("Get_Stats", stats_time, stats_cpu,
            Milliseconds([&] {
              naive.Run("SELECT count(*), max(length(body)), min(length(body)), avg(length(body)), min(saved), "
                        "max(saved) FROM entries");
@@ -294,9 +319,10 @@ int main(int argc, char** argv) {
     naive.Run("CREATE TABLE IF NOT EXISTS naive_entries AS SELECT * FROM entries WHERE 0");
     std::unique_ptr<Entry> sample(DBEntryManager().Load_Entry(1));
     const double save = Milliseconds([&] { DBEntryManager().Save_Entry(*sample); }, 21);
+    const double save_cpu = g_last_cpu;
     const double naive_save = Milliseconds(
         [&] { naive.Run("INSERT INTO naive_entries SELECT * FROM entries WHERE id = 1"); }, 21);
-    Report("Save_Entry (one durable transaction)", save, naive_save, 0);
+    Report("Save_Entry (one durable transaction)", save, save_cpu, naive_save, 0);
 
     // Last, as it changes the base: the top-level category with the largest subtree.
     const int64_t top = naive.Run(
@@ -306,8 +332,8 @@ int main(int argc, char** argv) {
     const int64_t before = naive.Run("SELECT count(*) FROM entries");
     const double removal = Milliseconds([&] { DBCategoryManager().Delete_Category(static_cast<ULONG>(top)); }, 1);
     const int64_t after = naive.Run("SELECT count(*) FROM entries");
-    std::printf("%-46s %10.2f ms   (%lld entries in the subtree; no naive form)\n", "Delete_Category of the largest subtree",
-                removal, static_cast<long long>(before - after));
+    std::printf("%-62s %9.2f ms (cpu %8.2f)   %lld entries in the subtree; no naive form\n",
+                "Delete_Category of the largest subtree", removal, g_last_cpu, static_cast<long long>(before - after));
   } catch (vaultry::DBException* e) {
     std::fprintf(stderr, "database exception: %s\n", e->Get_Description().c_str());
     return 1;
