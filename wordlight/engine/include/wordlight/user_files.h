@@ -1,0 +1,81 @@
+#pragma once
+// What the add-on needs to keep its per-user files: where they are, the cross-process locks
+// that guard the shared ones, and where a failed save is reported. The storage-locations
+// service, the named mutexes and the message box stand behind these small interfaces.
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace wordlight {
+
+// The names of the cross-process locks and how long a read or write waits for one.
+inline constexpr const char* kDictFileMutexName = "WordlightDictFileSynchro";
+inline constexpr const char* kPreferencesFileMutexName = "WordlightPreferencesFileSynchro";
+inline constexpr uint32_t kFileLockWaitMs = 10000;
+
+// A cross-process lock around every read and write of one file.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+  // True when the lock is owned within the wait; a lock left by an owner that died counts
+  // as owned.
+  virtual bool Acquire(uint32_t timeout_ms) = 0;
+  virtual void Release() = 0;
+};
+
+// Owns a FileLock for one scope when the wait succeeds.
+class FileLockHolder {
+ public:
+  FileLockHolder(FileLock& lock, uint32_t timeout_ms) : lock_(lock), owned_(lock.Acquire(timeout_ms)) {}
+  ~FileLockHolder() {
+    if (owned_) lock_.Release();
+  }
+  FileLockHolder(const FileLockHolder&) = delete;
+  FileLockHolder& operator=(const FileLockHolder&) = delete;
+  bool Owned() const { return owned_; }
+
+ private:
+  FileLock& lock_;
+  bool owned_;
+};
+
+// A lock shared by the threads of one process only: for tests, and for a process that is the
+// only user of its files.
+class ProcessFileLock : public FileLock {
+ public:
+  bool Acquire(uint32_t timeout_ms) override { return mutex_.try_lock_for(std::chrono::milliseconds(timeout_ms)); }
+  void Release() override { mutex_.unlock(); }
+
+ private:
+  std::timed_mutex mutex_;
+};
+
+// Where the current user's files live.
+class UserPaths {
+ public:
+  virtual ~UserPaths() = default;
+  virtual std::string Get_User_Directory() const = 0;
+  virtual std::string Get_User_Preferences_File() const = 0;
+  virtual std::string Get_User_Dictionaries_File() const = 0;
+  virtual std::string Get_User_UI_State_File() const = 0;
+  // Free space, in whole megabytes, of the disk that holds the path.
+  virtual uint32_t Get_Meg_Free_Disk_Space(const std::string& path) const = 0;
+};
+
+// Shows a message box with the exclamation icon and an OK button.
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  virtual void Show_Exclamation(const std::string& text) = 0;
+};
+
+// The text shown when a file could not be saved: the given text, the user's folder, and a
+// hint that depends on the free space there.
+std::string Save_Failure_Text(const std::string& text, const UserPaths& paths);
+
+// Shows Save_Failure_Text as an exclamation message box.
+void Report_Save_Failure(const std::string& text, const UserPaths& paths, MessageSink& messages);
+
+}  // namespace wordlight
