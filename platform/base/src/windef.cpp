@@ -64,3 +64,10 @@ BOOL UnionRect(RECT* result, const RECT* a, const RECT* b) {
 BOOL PtInRect(const RECT* rect, POINT point) {
   return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom;
 }
+
+namespace {
+thread_local DWORD last_error = ERROR_SUCCESS;
+}  // namespace
+
+DWORD GetLastError() { return last_error; }
+void SetLastError(DWORD error) { last_error = error; }

@@ -1,0 +1,77 @@
+#pragma once
+// The window system's own controls for presenters and tests: the clock that drives timers, the
+// screen, window surfaces, injected input, modal loops and the handlers of modal boxes.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gdi/surface.h"
+#include "win/winuser.h"
+
+namespace win {
+
+// The clock behind GetTickCount, message times and timers. By default it is a test clock that
+// only moves when Advance_Clock is called; Use_Real_Clock switches to the monotonic clock.
+DWORD Clock_Now();
+void Advance_Clock(DWORD ms);
+void Set_Clock(DWORD now_ms);
+void Use_Real_Clock(bool real);
+// The earliest time a timer of the calling thread is due, or false when it has none.
+bool Next_Timer_Due(DWORD* due_ms);
+
+// The thread ids GetWindowThreadProcessId reports (the kernel's thread ids).
+DWORD Current_Thread_Id();
+DWORD Current_Process_Id();
+
+// The screen: size and the desktop's surface (what GetDC(nullptr) draws on).
+void Set_Screen_Size(int width, int height);
+gdi::Surface* Desktop_Surface();
+// The surface of a top-level window (its window rectangle), nullptr for child windows.
+gdi::Surface* Window_Surface(HWND top_level);
+// Top-level windows from the top of the z-order down.
+std::vector<HWND> Top_Level_Windows();
+
+// Injected input at screen points, turned into the messages a real mouse and keyboard give:
+// hit testing, WM_SETCURSOR, activation, capture, double clicks, key states. Messages are posted
+// to the owner thread's queue; the calling thread should be that thread or let it run.
+enum class Mouse_Button { kLeft, kRight, kMiddle };
+void Inject_Mouse_Move(POINT screen);
+void Inject_Mouse_Button(Mouse_Button button, bool down, POINT screen);
+void Inject_Key(int virtual_key, bool down);
+// A character with no key behind it (WM_CHAR to the focus window).
+void Inject_Char(char ch);
+
+// The character a key gives with the current shift, control and caps-lock states (0 for none),
+// as TranslateMessage makes WM_CHAR; and the key (with or without shift) that types a character.
+char Char_For_Key(int virtual_key);
+bool Key_For_Char(char ch, int* virtual_key, bool* shift);
+
+// Runs the calling thread's messages (sent, posted, input, paint, timers due) until none is left.
+// Returns the number of messages dispatched.
+int Run_Until_Idle();
+
+// Modal loops: Run_Modal_Loop dispatches the calling thread's messages until End_Modal_Loop is
+// called for the same window (from any window procedure run by the loop) and returns the result
+// given there. Loops nest. WM_QUIT ends the loop with -1 and is posted again for the outer loop.
+INT_PTR Run_Modal_Loop(HWND window);
+bool End_Modal_Loop(HWND window, INT_PTR result);
+bool Is_In_Modal_Loop(HWND window);
+// Called when a modal loop finds no message. A handler returns true when it acted (it may have
+// posted input or ended the loop); false lets the loop wait for messages.
+using Modal_Idle_Handler = std::function<bool(HWND window)>;
+void Set_Modal_Idle_Handler(Modal_Idle_Handler handler);
+
+// MessageBox's handler: gets owner, text, caption and flags, returns the answer. With none, a box
+// returns its default button.
+using Message_Box_Handler = std::function<int(HWND owner, const std::string& text, const std::string& caption,
+                                              UINT type)>;
+void Set_Message_Box_Handler(Message_Box_Handler handler);
+// The result of a box's default button (MB_DEFBUTTONn over its button set).
+int Default_Message_Box_Answer(UINT type);
+
+// The current cursor's stock name number (32512 for the arrow) or resource number, 0 for none.
+int Cursor_Id(HCURSOR cursor);
+
+}  // namespace win

@@ -1,0 +1,193 @@
+#pragma once
+// Shared state of the window system. One process-wide lock (State::mutex) guards windows,
+// classes and input state; each thread's queue has its own lock. Lock order: the state lock
+// before a queue lock, never the reverse. Window procedures and handlers are never called with
+// either lock held.
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gdi/surface.h"
+#include "win/foreign.h"
+#include "win/headless.h"
+#include "win/winuser.h"
+
+namespace win::detail {
+
+struct WindowClass {
+  std::string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int class_extra = 0;
+  int window_extra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HICON small_icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  LPCSTR menu_id = nullptr;  // a number resource, or menu_name.c_str()
+  std::string menu_name;
+};
+
+struct Queue;
+
+struct Sent {
+  HWND hwnd;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+  std::shared_ptr<Queue> reply_to;
+  LRESULT result = 0;
+  bool done = false;  // guarded by reply_to->mutex
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT interval;
+  DWORD due;
+  TIMERPROC proc;
+};
+
+struct ModalLoop {
+  HWND window;
+  bool ended = false;
+  INT_PTR result = 0;
+};
+
+struct Queue {
+  DWORD thread_id = 0;
+  std::mutex mutex;
+  std::condition_variable cv;
+  // Everything below up to the thread-only part is guarded by mutex.
+  uint64_t generation = 0;  // bumped on every change a waiting thread must look at
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<Sent>> incoming;
+  bool quit = false;
+  int quit_code = 0;
+  bool alive = true;
+  std::vector<Timer> timers;
+  UINT_PTR next_timer_id = 0x7000;
+  std::vector<ModalLoop*> modal_loops;
+  // Thread-only.
+  DWORD message_time = 0;
+  POINT message_pos{};
+  int send_depth = 0;
+};
+
+struct Window {
+  HWND handle = nullptr;
+  std::shared_ptr<WindowClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  std::string text;
+  HWND parent = nullptr;  // nullptr for top-level windows
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // z-order, top first
+  RECT rect{};                 // window rectangle in the parent's client coordinates (screen for top-level)
+  RECT client{};               // client rectangle in the same coordinates
+  HINSTANCE instance = nullptr;
+  UINT_PTR id = 0;
+  HMENU menu = nullptr;
+  LONG_PTR user_data = 0;
+  std::vector<uint8_t> extra;
+  std::shared_ptr<Queue> queue;
+  bool message_only = false;
+  bool destroying = false;
+  RECT update{};  // client coordinates
+  bool erase = false;
+  bool frame = false;
+  bool internal_paint = false;
+  RECT erase_rect{};  // the part being erased during WM_ERASEBKGND
+  RECT normal_rect{};
+  std::unique_ptr<gdi::Surface> surface;  // top-level windows only
+  std::map<std::string, HANDLE> props;
+};
+
+struct State {
+  std::recursive_mutex mutex;
+  std::unordered_map<uintptr_t, std::unique_ptr<Window>> windows;
+  std::vector<HWND> top_levels;  // z-order, top first
+  std::vector<std::shared_ptr<WindowClass>> classes;
+  ATOM next_atom = 0xC100;
+  uint32_t next_serial = 0x100;
+  std::map<DWORD, std::weak_ptr<Queue>> queues;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND capture = nullptr;
+  HWND locked = nullptr;
+  HCURSOR cursor = nullptr;
+  int screen_width = 1024;
+  int screen_height = 768;
+  gdi::Surface desktop_surface{1024, 768, 0x008080};
+  std::set<HDC> window_dcs;
+  ForeignWindows* foreign = nullptr;
+  Message_Box_Handler message_box_handler;
+  Modal_Idle_Handler modal_idle_handler;
+  std::map<std::string, UINT> registered_messages;
+  std::map<UINT, std::string> registered_numbers;
+  // Input state.
+  uint8_t keys[256] = {};  // bit 0x80 down, bit 0x01 toggled
+  POINT cursor_pos{};
+  UINT last_click_message = 0;
+  HWND last_click_window = nullptr;
+  DWORD last_click_time = 0;
+  POINT last_click_point{};
+  // Cursors handed out by LoadCursor: (instance, resource number) pairs.
+  std::vector<std::pair<HINSTANCE, int>> cursors;
+};
+
+using Lock = std::unique_lock<std::recursive_mutex>;
+
+State& St();
+HWND Desktop_Handle();
+Window* Find(HWND hwnd);  // state lock held
+bool Is_Child_Window(const Window* w);
+Window* Root(Window* w);  // the top-level window of w
+bool Is_Visible_Chain(const Window* w);
+bool Is_Descendant(HWND ancestor, HWND hwnd);  // hwnd == ancestor counts
+
+// Geometry (state lock held).
+POINT Client_Origin_Screen(const Window* w);  // of the parent's client area when w is top-level: (0,0)
+RECT Window_Rect_Screen(const Window* w);
+RECT Client_Rect_Screen(const Window* w);
+RECT Frame_Insets(DWORD style, DWORD ex_style, bool has_menu, bool with_scroll_bars);
+
+// Queues.
+std::shared_ptr<Queue> Current_Queue();
+void Wake(Queue& q);
+void Wake_All_Queues();
+bool Push_Posted(Queue& q, const MSG& msg);
+LRESULT Call_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+void Remove_Timers(Window* w);
+
+// Painting.
+void Invalidate(Window* w, const RECT* client_rect, bool erase, bool frame, bool children);
+void Invalidate_Frame(HWND hwnd);
+bool Needs_Paint(const Window* w);
+bool Is_Locked(const Window* w);
+gdi::Surface* Ensure_Surface(Window* top);
+void Invalidate_Parent_Area(Window* w);  // the part of the parent (or nothing) that w covers
+LRESULT Default_Nc_Paint(HWND hwnd);
+LRESULT Default_Erase(HWND hwnd, HDC dc);
+LRESULT Default_Nc_Hit_Test(HWND hwnd, POINT screen);
+
+// Input.
+void Forget_Window_Input(HWND hwnd);
+HWND Set_Active(HWND hwnd, bool by_click);
+
+inline HWND To_Hwnd(uintptr_t v) { return reinterpret_cast<HWND>(v); }
+inline uintptr_t From_Hwnd(HWND h) { return reinterpret_cast<uintptr_t>(h); }
+inline int Width(const RECT& r) { return r.right - r.left; }
+inline int Height(const RECT& r) { return r.bottom - r.top; }
+
+}  // namespace win::detail

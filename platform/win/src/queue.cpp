@@ -1,0 +1,629 @@
+// Per-thread message queues: sending (direct on the owner thread, marshalled from others),
+// posting, retrieval in the platform's order (sent, posted and input, quit, paint, timers),
+// timers on the window system's clock, modal loops and delivery from other processes.
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#include "internal.h"
+
+namespace win::detail {
+namespace {
+
+std::atomic<DWORD> g_test_clock{1000};
+std::atomic<bool> g_real_clock{false};
+
+DWORD Real_Clock_Ms() {
+  static const auto start = std::chrono::steady_clock::now();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  return static_cast<DWORD>(1000 + ms);
+}
+
+bool Due(DWORD now, DWORD due) { return static_cast<int32_t>(now - due) >= 0; }
+
+void Retire(const std::shared_ptr<Queue>& q);
+
+struct QueueHolder {
+  std::shared_ptr<Queue> queue;
+  ~QueueHolder() {
+    if (queue) Retire(queue);
+  }
+};
+thread_local QueueHolder t_queue;
+
+void Complete(const std::shared_ptr<Sent>& s, LRESULT result) {
+  std::lock_guard<std::mutex> lock(s->reply_to->mutex);
+  s->result = result;
+  s->done = true;
+  ++s->reply_to->generation;
+  s->reply_to->cv.notify_all();
+}
+
+void Retire(const std::shared_ptr<Queue>& q) {
+  std::deque<std::shared_ptr<Sent>> pending;
+  {
+    std::lock_guard<std::mutex> lock(q->mutex);
+    q->alive = false;
+    pending.swap(q->incoming);
+    q->posted.clear();
+    q->timers.clear();
+  }
+  for (auto& s : pending) Complete(s, 0);
+  Lock lock(St().mutex);
+  St().queues.erase(q->thread_id);
+}
+
+// Runs the messages other threads are waiting on. Returns whether any ran.
+bool Process_Incoming(Queue& q) {
+  bool any = false;
+  for (;;) {
+    std::shared_ptr<Sent> s;
+    {
+      std::lock_guard<std::mutex> lock(q.mutex);
+      if (q.incoming.empty()) return any;
+      s = q.incoming.front();
+      q.incoming.pop_front();
+    }
+    any = true;
+    ++q.send_depth;
+    LRESULT result = Call_Proc(s->hwnd, s->message, s->wparam, s->lparam);
+    --q.send_depth;
+    Complete(s, result);
+  }
+}
+
+// Hands a message to another thread and waits for its result, running messages sent to this
+// thread meanwhile so that two threads sending to each other do not block.
+bool Send_To_Thread(const std::shared_ptr<Queue>& target, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                    DWORD timeout_ms, LRESULT* result) {
+  auto me = Current_Queue();
+  auto s = std::make_shared<Sent>(Sent{hwnd, message, wparam, lparam, me});
+  {
+    std::lock_guard<std::mutex> lock(target->mutex);
+    if (!target->alive) return false;
+    target->incoming.push_back(s);
+    ++target->generation;
+    target->cv.notify_all();
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    Process_Incoming(*me);
+    std::unique_lock<std::mutex> lock(me->mutex);
+    if (s->done) {
+      if (result) *result = s->result;
+      return true;
+    }
+    if (!me->incoming.empty()) continue;
+    uint64_t generation = me->generation;
+    auto changed = [&] { return me->generation != generation; };
+    if (timeout_ms == kInfinite) {
+      me->cv.wait(lock, changed);
+    } else if (!me->cv.wait_until(lock, deadline, changed)) {
+      if (s->done) continue;
+      lock.unlock();
+      {
+        std::lock_guard<std::mutex> target_lock(target->mutex);
+        auto& in = target->incoming;
+        auto it = std::find(in.begin(), in.end(), s);
+        if (it != in.end()) {
+          in.erase(it);
+          return false;
+        }
+      }
+      // Already running: its parameters may point into the caller's memory, so it is waited for.
+      timeout_ms = kInfinite;
+    }
+  }
+}
+
+bool Matches(const MSG& m, HWND filter, UINT low, UINT high) {
+  if (filter == reinterpret_cast<HWND>(-1)) {
+    if (m.hwnd) return false;
+  } else if (filter && m.hwnd != filter && !Is_Descendant(filter, m.hwnd)) {
+    return false;
+  }
+  return (low == 0 && high == 0) || (m.message >= low && m.message <= high);
+}
+
+bool Range_Has(UINT message, UINT low, UINT high) {
+  return (low == 0 && high == 0) || (message >= low && message <= high);
+}
+
+// Pre-order over the windows of one queue: parents paint before their children, lower siblings
+// before higher ones, so that what is on top is drawn last.
+Window* Find_Paint(Window* w, Queue* q, HWND filter) {
+  if (!(w->style & WS_VISIBLE)) return nullptr;
+  bool candidate = !filter || filter == w->handle || Is_Descendant(filter, w->handle);
+  if (candidate && w->queue.get() == q && Needs_Paint(w) && !Is_Locked(w)) return w;
+  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+    if (Window* found = Find_Paint(Find(*it), q, filter)) return found;
+  }
+  return nullptr;
+}
+
+MSG Make_Msg(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return MSG{hwnd, message, wparam, lparam, Clock_Now(), St().cursor_pos};
+}
+
+bool Peek_Core(Queue& q, MSG* out, HWND filter, UINT low, UINT high, bool remove) {
+  Process_Incoming(q);
+  Lock state_lock(St().mutex);
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    for (auto it = q.posted.begin(); it != q.posted.end();) {
+      if (it->hwnd && !Find(it->hwnd)) {
+        it = q.posted.erase(it);  // its window is gone
+        continue;
+      }
+      if (Matches(*it, filter, low, high)) {
+        *out = *it;
+        if (remove) q.posted.erase(it);
+        return true;
+      }
+      ++it;
+    }
+    if (q.quit) {
+      *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, Clock_Now(), St().cursor_pos};
+      if (remove) q.quit = false;
+      return true;
+    }
+  }
+  if (Range_Has(WM_PAINT, low, high) && filter != reinterpret_cast<HWND>(-1)) {
+    for (auto it = St().top_levels.rbegin(); it != St().top_levels.rend(); ++it) {
+      if (Window* w = Find_Paint(Find(*it), &q, filter)) {
+        *out = Make_Msg(w->handle, WM_PAINT, 0, 0);
+        return true;
+      }
+    }
+  }
+  if (Range_Has(WM_TIMER, low, high)) {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    DWORD now = Clock_Now();
+    Timer* best = nullptr;
+    for (auto& t : q.timers) {
+      if (!Due(now, t.due)) continue;
+      if (filter == reinterpret_cast<HWND>(-1) ? t.hwnd != nullptr
+                                              : (filter && t.hwnd != filter && !Is_Descendant(filter, t.hwnd))) {
+        continue;
+      }
+      if (!best || static_cast<int32_t>(t.due - best->due) < 0) best = &t;
+    }
+    if (best) {
+      *out = Make_Msg(best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc));
+      if (remove) best->due = now + best->interval;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Waits until something changes for q, or until `deadline_ms` on the real clock.
+void Wait_For_Change(Queue& q, uint64_t generation) {
+  std::unique_lock<std::mutex> lock(q.mutex);
+  auto changed = [&] { return q.generation != generation; };
+  if (g_real_clock && !q.timers.empty()) {
+    DWORD now = Clock_Now();
+    DWORD next = q.timers.front().due;
+    for (auto& t : q.timers) {
+      if (static_cast<int32_t>(t.due - next) < 0) next = t.due;
+    }
+    int32_t wait = static_cast<int32_t>(next - now);
+    if (wait <= 0) return;
+    q.cv.wait_for(lock, std::chrono::milliseconds(wait), changed);
+  } else {
+    q.cv.wait(lock, changed);
+  }
+}
+
+uint64_t Generation(Queue& q) {
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return q.generation;
+}
+
+std::shared_ptr<Queue> Queue_Of(HWND hwnd) {
+  Lock lock(St().mutex);
+  Window* w = Find(hwnd);
+  return w ? w->queue : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Queue> Current_Queue() {
+  if (!t_queue.queue) {
+    auto q = std::make_shared<Queue>();
+    q->thread_id = Current_Thread_Id();
+    Lock lock(St().mutex);
+    St().queues[q->thread_id] = q;
+    t_queue.queue = q;
+  }
+  return t_queue.queue;
+}
+
+void Wake(Queue& q) {
+  std::lock_guard<std::mutex> lock(q.mutex);
+  ++q.generation;
+  q.cv.notify_all();
+}
+
+void Wake_All_Queues() {
+  Lock lock(St().mutex);
+  for (auto& [id, weak] : St().queues) {
+    if (auto q = weak.lock()) Wake(*q);
+  }
+}
+
+bool Push_Posted(Queue& q, const MSG& msg) {
+  std::lock_guard<std::mutex> lock(q.mutex);
+  if (!q.alive) return false;
+  q.posted.push_back(msg);
+  ++q.generation;
+  q.cv.notify_all();
+  return true;
+}
+
+void Remove_Timers(Window* w) {
+  std::lock_guard<std::mutex> lock(w->queue->mutex);
+  auto& timers = w->queue->timers;
+  timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == w->handle; }),
+               timers.end());
+}
+
+}  // namespace win::detail
+
+using namespace win::detail;
+
+// ---------------------------------------------------------------------------------------------
+// Sending and posting
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND top : win::Top_Level_Windows()) SendMessage(top, message, wparam, lparam);
+    return 0;
+  }
+  LRESULT result = 0;
+  if (!win::Is_Local_Handle(hwnd)) {
+    SendMessageTimeout(hwnd, message, wparam, lparam, SMTO_NORMAL, win::kInfinite,
+                       reinterpret_cast<DWORD_PTR*>(&result));
+    return result;
+  }
+  auto q = Queue_Of(hwnd);
+  if (!q) return 0;
+  if (q == Current_Queue()) return Call_Proc(hwnd, message, wparam, lparam);
+  Send_To_Thread(q, hwnd, message, wparam, lparam, win::kInfinite, &result);
+  return result;
+}
+
+LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT, UINT timeout_ms,
+                           DWORD_PTR* result) {
+  LRESULT r = 0;
+  bool ok;
+  if (!win::Is_Local_Handle(hwnd)) {
+    win::ForeignWindows* foreign;
+    {
+      Lock lock(St().mutex);
+      foreign = St().foreign;
+    }
+    if (!foreign) {
+      ok = false;
+    } else if (message == WM_COPYDATA) {
+      auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+      ok = data && foreign->Copy_Data(hwnd, reinterpret_cast<HWND>(wparam), *data, timeout_ms, &r);
+    } else {
+      ok = foreign->Send(hwnd, message, wparam, lparam, timeout_ms, &r);
+    }
+  } else {
+    auto q = Queue_Of(hwnd);
+    if (!q) {
+      ok = false;
+    } else if (q == Current_Queue()) {
+      r = Call_Proc(hwnd, message, wparam, lparam);
+      ok = true;
+    } else {
+      ok = Send_To_Thread(q, hwnd, message, wparam, lparam, timeout_ms, &r);
+    }
+  }
+  if (result) *result = static_cast<DWORD_PTR>(r);
+  return ok ? 1 : 0;
+}
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (!hwnd) return PostThreadMessage(win::Current_Thread_Id(), message, wparam, lparam);
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND top : win::Top_Level_Windows()) PostMessage(top, message, wparam, lparam);
+    return TRUE;
+  }
+  if (!win::Is_Local_Handle(hwnd)) {
+    win::ForeignWindows* foreign;
+    {
+      Lock lock(St().mutex);
+      foreign = St().foreign;
+    }
+    return foreign && foreign->Post(hwnd, message, wparam, lparam);
+  }
+  return win::Deliver_Posted_Message(hwnd, message, wparam, lparam);
+}
+
+BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam) {
+  std::shared_ptr<Queue> q;
+  MSG msg;
+  {
+    Lock lock(St().mutex);
+    auto it = St().queues.find(thread_id);
+    if (it != St().queues.end()) q = it->second.lock();
+    msg = MSG{nullptr, message, wparam, lparam, win::Clock_Now(), St().cursor_pos};
+  }
+  if (!q && thread_id == win::Current_Thread_Id()) q = Current_Queue();
+  return q && Push_Posted(*q, msg);
+}
+
+void PostQuitMessage(int exit_code) {
+  auto q = Current_Queue();
+  std::lock_guard<std::mutex> lock(q->mutex);
+  q->quit = true;
+  q->quit_code = exit_code;
+  ++q->generation;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Retrieval and dispatch
+
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
+  if (!msg) return FALSE;
+  auto q = Current_Queue();
+  if (!Peek_Core(*q, msg, hwnd, filter_min, filter_max, remove & PM_REMOVE)) return FALSE;
+  if (remove & PM_REMOVE) {
+    q->message_time = msg->time;
+    q->message_pos = msg->pt;
+  }
+  return TRUE;
+}
+
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
+  if (!msg) return -1;
+  auto q = Current_Queue();
+  for (;;) {
+    uint64_t generation = Generation(*q);
+    if (PeekMessage(msg, hwnd, filter_min, filter_max, PM_REMOVE)) return msg->message != WM_QUIT;
+    Wait_For_Change(*q, generation);
+  }
+}
+
+BOOL WaitMessage() {
+  auto q = Current_Queue();
+  uint64_t generation = Generation(*q);
+  MSG msg;
+  if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
+  Wait_For_Change(*q, generation);
+  return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam) {
+    auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+    proc(msg->hwnd, WM_TIMER, msg->wParam, win::Clock_Now());
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  if (msg->message != WM_PAINT) return Call_Proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  {
+    Lock lock(St().mutex);
+    if (Window* w = Find(msg->hwnd)) w->internal_paint = false;
+  }
+  LRESULT result = Call_Proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  // A window procedure that does not validate would be asked to paint forever.
+  Lock lock(St().mutex);
+  if (Window* w = Find(msg->hwnd)) {
+    SetRectEmpty(&w->update);
+    w->erase = w->frame = false;
+  }
+  return result;
+}
+
+BOOL InSendMessage() { return Current_Queue()->send_depth > 0; }
+LONG GetMessageTime() { return static_cast<LONG>(Current_Queue()->message_time); }
+DWORD GetMessagePos() {
+  POINT p = Current_Queue()->message_pos;
+  return MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timers
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
+  std::shared_ptr<Queue> q = hwnd ? Queue_Of(hwnd) : Current_Queue();
+  if (!q) return 0;
+  elapse_ms = std::max(elapse_ms, USER_TIMER_MINIMUM);
+  DWORD now = win::Clock_Now();
+  std::lock_guard<std::mutex> lock(q->mutex);
+  if (!hwnd) id = q->next_timer_id++;
+  for (auto& t : q->timers) {
+    if (t.hwnd == hwnd && t.id == id) {
+      t = Timer{hwnd, id, elapse_ms, now + elapse_ms, proc};
+      ++q->generation;
+      q->cv.notify_all();
+      return hwnd ? (id ? id : 1) : id;
+    }
+  }
+  q->timers.push_back(Timer{hwnd, id, elapse_ms, now + elapse_ms, proc});
+  ++q->generation;
+  q->cv.notify_all();
+  return hwnd ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+  std::shared_ptr<Queue> q = hwnd ? Queue_Of(hwnd) : Current_Queue();
+  if (!q) return FALSE;
+  std::lock_guard<std::mutex> lock(q->mutex);
+  auto& timers = q->timers;
+  auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  if (it == timers.end()) return FALSE;
+  timers.erase(it);
+  return TRUE;
+}
+
+DWORD GetTickCount() { return win::Clock_Now(); }
+
+// ---------------------------------------------------------------------------------------------
+// The window system's own controls
+
+namespace win {
+
+DWORD Clock_Now() { return g_real_clock ? Real_Clock_Ms() : g_test_clock.load(); }
+
+void Advance_Clock(DWORD ms) {
+  g_test_clock += ms;
+  Wake_All_Queues();
+}
+
+void Set_Clock(DWORD now_ms) {
+  g_test_clock = now_ms;
+  Wake_All_Queues();
+}
+
+void Use_Real_Clock(bool real) {
+  g_real_clock = real;
+  Wake_All_Queues();
+}
+
+bool Next_Timer_Due(DWORD* due_ms) {
+  auto q = Current_Queue();
+  std::lock_guard<std::mutex> lock(q->mutex);
+  if (q->timers.empty()) return false;
+  DWORD next = q->timers.front().due;
+  for (auto& t : q->timers) {
+    if (static_cast<int32_t>(t.due - next) < 0) next = t.due;
+  }
+  if (due_ms) *due_ms = next;
+  return true;
+}
+
+DWORD Current_Thread_Id() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+
+int Run_Until_Idle() {
+  int count = 0;
+  MSG msg;
+  // The bound only stops a window that keeps posting to itself forever.
+  while (count < 1000000 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // left for the program's own loop
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+    ++count;
+  }
+  return count;
+}
+
+INT_PTR Run_Modal_Loop(HWND window) {
+  auto q = Current_Queue();
+  ModalLoop loop{window};
+  {
+    std::lock_guard<std::mutex> lock(q->mutex);
+    q->modal_loops.push_back(&loop);
+  }
+  auto ended = [&] {
+    std::lock_guard<std::mutex> lock(q->mutex);
+    return loop.ended;
+  };
+  while (!ended()) {
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        std::lock_guard<std::mutex> lock(q->mutex);
+        loop.result = -1;
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+      continue;
+    }
+    if (!IsWindow(window)) {
+      std::lock_guard<std::mutex> lock(q->mutex);
+      if (!loop.ended) loop.result = -1;  // nobody is left to end it
+      break;
+    }
+    Modal_Idle_Handler handler;
+    {
+      Lock lock(St().mutex);
+      handler = St().modal_idle_handler;
+    }
+    if (handler && handler(window)) continue;
+    WaitMessage();
+  }
+  std::lock_guard<std::mutex> lock(q->mutex);
+  q->modal_loops.erase(std::remove(q->modal_loops.begin(), q->modal_loops.end(), &loop), q->modal_loops.end());
+  return loop.result;
+}
+
+bool End_Modal_Loop(HWND window, INT_PTR result) {
+  auto q = Queue_Of(window);
+  if (!q) return false;
+  std::lock_guard<std::mutex> lock(q->mutex);
+  for (auto it = q->modal_loops.rbegin(); it != q->modal_loops.rend(); ++it) {
+    if ((*it)->window == window && !(*it)->ended) {
+      (*it)->ended = true;
+      (*it)->result = result;
+      ++q->generation;
+      q->cv.notify_all();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Is_In_Modal_Loop(HWND window) {
+  auto q = Queue_Of(window);
+  if (!q) return false;
+  std::lock_guard<std::mutex> lock(q->mutex);
+  for (auto* loop : q->modal_loops) {
+    if (loop->window == window && !loop->ended) return true;
+  }
+  return false;
+}
+
+void Set_Modal_Idle_Handler(Modal_Idle_Handler handler) {
+  Lock lock(St().mutex);
+  St().modal_idle_handler = std::move(handler);
+}
+
+bool Deliver_Posted_Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  std::shared_ptr<Queue> q;
+  MSG msg;
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(window);
+    if (!w) return false;
+    q = w->queue;
+    msg = MSG{window, message, wparam, lparam, Clock_Now(), St().cursor_pos};
+  }
+  return Push_Posted(*q, msg);
+}
+
+bool Deliver_Sent_Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms,
+                          LRESULT* result) {
+  auto q = Queue_Of(window);
+  if (!q) return false;
+  if (q == Current_Queue()) {
+    LRESULT r = Call_Proc(window, message, wparam, lparam);
+    if (result) *result = r;
+    return true;
+  }
+  return Send_To_Thread(q, window, message, wparam, lparam, timeout_ms, result);
+}
+
+bool Deliver_Copy_Data(HWND window, HWND sender, ULONG_PTR data, std::string_view bytes, DWORD timeout_ms,
+                       LRESULT* result) {
+  std::string copy(bytes);
+  COPYDATASTRUCT record{data, static_cast<DWORD>(copy.size()), copy.empty() ? nullptr : copy.data()};
+  return Deliver_Sent_Message(window, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                              reinterpret_cast<LPARAM>(&record), timeout_ms, result);
+}
+
+}  // namespace win
