@@ -13,19 +13,13 @@
 #include <mutex>
 #include <thread>
 
+#include "win/winuser.h"
+
 namespace watchet {
 namespace {
 
 // Events closer together than this are one burst: a save is several file-system events.
 constexpr int kQuietMs = 40;
-
-std::mutex g_post_mutex;
-PostMessageFunction g_post;
-
-PostMessageFunction Default_Post() {
-  std::lock_guard<std::mutex> lock(g_post_mutex);
-  return g_post;
-}
 
 // What tells one state of the file from another: a save by rename brings a new inode, a write
 // in place a new modification time or size.
@@ -51,11 +45,6 @@ Signature Read_Signature(const std::string& path) {
 }
 
 }  // namespace
-
-void Set_Post_Message(PostMessageFunction post) {
-  std::lock_guard<std::mutex> lock(g_post_mutex);
-  g_post = std::move(post);
-}
 
 // The inotify watch on the file's folder and the thread that reads it.
 class FileWatch::Watcher {
@@ -157,7 +146,7 @@ class FileWatch::Watcher {
   bool own_set_ = false;
 };
 
-FileWatch::FileWatch() : FileWatch(nullptr) {}
+FileWatch::FileWatch() : FileWatch(PostMessage) {}
 
 FileWatch::FileWatch(PostMessageFunction post) : post_(std::move(post)) {}
 
@@ -165,7 +154,7 @@ FileWatch::~FileWatch() { End_Watch(); }
 
 bool FileWatch::Start_Watch(const WatchDescription& description) {
   End_Watch();
-  auto watcher = std::make_unique<Watcher>(description, post_ ? post_ : Default_Post());
+  auto watcher = std::make_unique<Watcher>(description, post_);
   if (!watcher->Start()) return false;
   watcher_ = std::move(watcher);
   return true;

@@ -11,6 +11,9 @@
 #include <mutex>
 #include <thread>
 
+#include "win/headless.h"
+#include "win/winuser.h"
+
 namespace watchet {
 namespace {
 
@@ -139,16 +142,33 @@ TEST_F(WatchetTest, MissingFolderCannotBeWatched) {
   EXPECT_FALSE(watch.Is_Watching());
 }
 
-TEST_F(WatchetTest, DefaultPosterIsUsedByWatchesWithoutTheirOwn) {
-  Mailbox mail;
-  Set_Post_Message(mail.Poster());
+int g_window_messages = 0;
+
+LRESULT CALLBACK Counting_Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_USER + 12) ++g_window_messages;
+  return DefWindowProc(window, message, wparam, lparam);
+}
+
+TEST_F(WatchetTest, WithoutAPosterTheMessageReachesTheWindowsQueue) {
+  WNDCLASS window_class{};
+  window_class.lpfnWndProc = Counting_Procedure;
+  window_class.lpszClassName = "WatchetTestWindow";
+  RegisterClass(&window_class);
+  HWND window = CreateWindow("WatchetTestWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  g_window_messages = 0;
   {
     FileWatch watch;
-    ASSERT_TRUE(watch.Start_Watch(Description(3)));
+    ASSERT_TRUE(watch.Start_Watch({file_.string(), window, WM_USER + 12}));
     Save_By_Rename(file_, "x");
-    EXPECT_EQ(mail.Wait_For(1), 1);
+    for (int i = 0; i < 300 && g_window_messages == 0; ++i) {
+      std::this_thread::sleep_for(10ms);
+      win::Run_Until_Idle();
+    }
   }
-  Set_Post_Message(nullptr);
+  EXPECT_EQ(g_window_messages, 1);
+  DestroyWindow(window);
 }
 
 // A writer in another process is reported to this one; the writer, which announces its own

@@ -154,11 +154,11 @@ class HomePaths : public wordlight::UserPaths {
   std::string folder_;
 };
 
-// The user's files and the locks that guard them while this command runs.
+// The user's files and the locks that guard them, shared with the add-on in every process.
 struct UserFiles {
   HomePaths paths;
-  wordlight::ProcessFileLock dict_lock;
-  wordlight::ProcessFileLock prefs_lock;
+  wordlight::NamedMutexLock dict_lock{wordlight::kDictFileMutexName};
+  wordlight::NamedMutexLock prefs_lock{wordlight::kPreferencesFileMutexName};
 };
 
 bool File_Exists(const std::string& path) {

@@ -50,7 +50,7 @@ void Write_Font(ByteWriter& out, const FontDescription& font) {
 // The font is one field: it is read whole or not at all.
 bool Read_Font(ByteReader& in, FontDescription& font) {
   if (in.Remaining() < sizeof(FontDescription)) return false;
-  FontDescription read;
+  FontDescription read{};
   in.Read_I32(read.lfHeight);
   in.Read_I32(read.lfWidth);
   in.Read_I32(read.lfEscapement);
@@ -104,15 +104,31 @@ bool Read_Font_Field(ByteReader& in, Preferences& record, void (Preferences::*se
 
 }  // namespace
 
+bool Same_Font(const FontDescription& a, const FontDescription& b) {
+  return std::memcmp(&a, &b, sizeof(FontDescription)) == 0;
+}
+
 FontDescription Make_Font(LONG height, LONG weight, std::string_view face) {
-  FontDescription font;
+  FontDescription font{};
   font.lfHeight = height;
   font.lfWeight = weight;
   std::memcpy(font.lfFaceName, face.data(), std::min(face.size(), sizeof font.lfFaceName - 1));
   return font;
 }
 
-Preferences::Preferences() : list_font_(Make_Font(-8, 400, "MS Sans Serif")), context_font_(Make_Font(-12, 0, "Arial")) {}
+Preferences::Preferences()
+    : context_background_(GetSysColor(COLOR_INFOBK)),
+      list_font_(Make_Font(-8, 400, "MS Sans Serif")),
+      context_font_(Make_Font(-12, 0, "Arial")) {}
+
+bool Preferences::operator==(const Preferences& other) const {
+  return show_bar_automatically_ == other.show_bar_automatically_ && list_background_ == other.list_background_ &&
+         list_text_ == other.list_text_ && context_background_ == other.context_background_ &&
+         context_text_ == other.context_text_ && Same_Font(list_font_, other.list_font_) &&
+         Same_Font(context_font_, other.context_font_) && single_click_word_ == other.single_click_word_ &&
+         single_click_context_ == other.single_click_context_ && words_before_ == other.words_before_ &&
+         words_after_ == other.words_after_ && sort_column_ == other.sort_column_ && sort_order_ == other.sort_order_;
+}
 
 SortSettings Preferences::Initial_Sort_Settings() const {
   SortSettings settings;

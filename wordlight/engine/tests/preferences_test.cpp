@@ -50,7 +50,7 @@ TEST(PreferencesFile, DefaultRecordGivesTheDocumentedBytes) {
                                         0, 0, 0, 0, 1, 0, 0, 0}));
   EXPECT_EQ(U32_At(bytes, 24), 0x00FFFFFFu);  // list background white
   EXPECT_EQ(U32_At(bytes, 28), 0x00800000u);  // list text navy
-  EXPECT_EQ(U32_At(bytes, 32), kTooltipBackground);
+  EXPECT_EQ(U32_At(bytes, 32), GetSysColor(COLOR_INFOBK));
   EXPECT_EQ(U32_At(bytes, 36), 0u);
   // List font: height -8, weight 400, "MS Sans Serif" zero-padded to 32 bytes.
   EXPECT_EQ(U32_At(bytes, 40), static_cast<uint32_t>(-8));
@@ -129,8 +129,8 @@ TEST(PreferencesFile, TruncatedFileKeepsTheWholeFieldsReadBeforeTheCut) {
     const Preferences defaults;
     EXPECT_EQ(read.Show_Bar_Automatically(), (whole(24) ? custom : defaults).Show_Bar_Automatically()) << length;
     EXPECT_EQ(read.Context_Text_Colour(), (whole(40) ? custom : defaults).Context_Text_Colour()) << length;
-    EXPECT_EQ(read.List_Font(), (whole(100) ? custom : defaults).List_Font()) << length;
-    EXPECT_EQ(read.Context_Font(), (whole(160) ? custom : defaults).Context_Font()) << length;
+    EXPECT_TRUE(Same_Font(read.List_Font(), (whole(100) ? custom : defaults).List_Font())) << length;
+    EXPECT_TRUE(Same_Font(read.Context_Font(), (whole(160) ? custom : defaults).Context_Font())) << length;
     EXPECT_EQ(read.Words_After(), (whole(176) ? custom : defaults).Words_After()) << length;
     EXPECT_EQ(read.Initial_Sort_Column(), (whole(180) ? custom : defaults).Initial_Sort_Column()) << length;
     EXPECT_EQ(read.Initial_Sort_Order(), defaults.Initial_Sort_Order()) << length;
@@ -252,7 +252,7 @@ TEST(ApplyPreferences, ContextsReloadOnlyWhenTheContextSizeChanges) {
     next.Context_Text_Colour(0x456);
     Apply_Preferences(window, current, next, false);
     EXPECT_EQ(current, next);
-    EXPECT_THAT(window.calls, ::testing::ElementsAre("context look Arial " + std::to_string(kTooltipBackground) +
+    EXPECT_THAT(window.calls, ::testing::ElementsAre("context look Arial " + std::to_string(GetSysColor(COLOR_INFOBK)) +
                                                          " " + std::to_string(0x456),
                                                      "list look MS Sans Serif 291 8388608"));
   }

@@ -17,15 +17,14 @@ struct WatchDescription {
   UINT message = 0;
 };
 
-// How a message reaches a window; the window system's PostMessage in the add-on.
+// How a message reaches a window: the window system's PostMessage unless a watch is given
+// another.
 using PostMessageFunction = std::function<BOOL(HWND window, UINT message, WPARAM wparam, LPARAM lparam)>;
-// The process's poster for watches made without their own.
-void Set_Post_Message(PostMessageFunction post);
 
 // One watch on one file. Destroying it ends the watch.
 class FileWatch {
  public:
-  FileWatch();
+  FileWatch();  // posts with PostMessage
   explicit FileWatch(PostMessageFunction post);
   ~FileWatch();
   FileWatch(const FileWatch&) = delete;

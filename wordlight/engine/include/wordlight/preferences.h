@@ -8,36 +8,18 @@
 #include <string_view>
 
 #include "base/windef.h"
+#include "gdi/wingdi.h"
 #include "wordlight/user_files.h"
 #include "wordlight/word_table.h"
 
 namespace wordlight {
 
-// A font as the platform describes it (the 60 bytes of the file's font fields).
-struct FontDescription {
-  LONG lfHeight = 0;
-  LONG lfWidth = 0;
-  LONG lfEscapement = 0;
-  LONG lfOrientation = 0;
-  LONG lfWeight = 0;
-  BYTE lfItalic = 0;
-  BYTE lfUnderline = 0;
-  BYTE lfStrikeOut = 0;
-  BYTE lfCharSet = 0;
-  BYTE lfOutPrecision = 0;
-  BYTE lfClipPrecision = 0;
-  BYTE lfQuality = 0;
-  BYTE lfPitchAndFamily = 0;
-  char lfFaceName[32] = {};
-  bool operator==(const FontDescription&) const = default;
-};
-static_assert(sizeof(FontDescription) == 60);
+// A font description: the platform's LOGFONTA, the 60 bytes of the file's font fields.
+using FontDescription = LOGFONTA;
+bool Same_Font(const FontDescription& a, const FontDescription& b);
 
 // A font description with the given height, weight and face; every other field 0.
 FontDescription Make_Font(LONG height, LONG weight, std::string_view face);
-
-// The platform's tooltip background colour, the context pane's default background.
-inline constexpr COLORREF kTooltipBackground = RGB(255, 255, 225);
 
 class Preferences {
  public:
@@ -73,16 +55,16 @@ class Preferences {
   // The sort settings a new index view starts with.
   SortSettings Initial_Sort_Settings() const;
 
-  bool operator==(const Preferences&) const = default;
+  bool operator==(const Preferences& other) const;
 
  private:
   bool show_bar_automatically_ = true;
   COLORREF list_background_ = RGB(255, 255, 255);
   COLORREF list_text_ = RGB(0, 0, 128);
-  COLORREF context_background_ = kTooltipBackground;
+  COLORREF context_background_;  // the system's tooltip background colour
   COLORREF context_text_ = RGB(0, 0, 0);
-  FontDescription list_font_;
-  FontDescription context_font_;
+  FontDescription list_font_{};
+  FontDescription context_font_{};
   bool single_click_word_ = false;
   bool single_click_context_ = false;
   int32_t words_before_ = 5;

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/windef.h"
+
 namespace wordlight {
 
 // The names of the cross-process locks and how long a read or write waits for one.
@@ -52,6 +54,22 @@ class ProcessFileLock : public FileLock {
   std::timed_mutex mutex_;
 };
 
+// The lock of a named system mutex, shared by every process that opens the same name. The
+// mutex is created (or opened, when another process made it) without being owned, and kept
+// for the object's lifetime.
+class NamedMutexLock : public FileLock {
+ public:
+  explicit NamedMutexLock(const char* name);
+  ~NamedMutexLock() override;
+  NamedMutexLock(const NamedMutexLock&) = delete;
+  NamedMutexLock& operator=(const NamedMutexLock&) = delete;
+  bool Acquire(uint32_t timeout_ms) override;
+  void Release() override;
+
+ private:
+  HANDLE mutex_;
+};
+
 // Where the current user's files live.
 class UserPaths {
  public:
@@ -70,6 +88,19 @@ class MessageSink {
   virtual ~MessageSink() = default;
   virtual void Show_Exclamation(const std::string& text) = 0;
 };
+
+// Shows the box through the window system, owned by a window (or none).
+class WindowMessageSink : public MessageSink {
+ public:
+  explicit WindowMessageSink(HWND owner = nullptr) : owner_(owner) {}
+  void Show_Exclamation(const std::string& text) override;
+
+ private:
+  HWND owner_;
+};
+
+// The caption of the add-on's message boxes.
+inline constexpr const char* kMessageCaption = "Quillex";
 
 // The text shown when a file could not be saved: the given text, the user's folder, and a
 // hint that depends on the free space there.
