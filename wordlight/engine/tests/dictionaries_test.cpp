@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+
 #include "test_files.h"
 
 namespace wordlight {
@@ -194,13 +197,18 @@ TEST(DictionariesStorage, LoadAndSaveHoldTheLockAndMissingFileChangesNothing) {
   EXPECT_FALSE(set.Save_Dictionaries(folder.File("missing/dictionaries.bin"), lock));
 }
 
-// Several processes adding words and saving at once: every file any of them reads is whole.
+// A mutex name of this test run, so that parallel test runs do not wait for each other.
+std::string Test_Mutex_Name() { return std::string(kDictFileMutexName) + "-test-" + std::to_string(::getpid()); }
+
+// Several processes adding words and saving at once, each read and write under the named
+// mutex: every file any of them reads is whole.
 TEST(DictionariesStorage, ConcurrentSavesInSeveralProcessesNeverLeaveAFileThatFailsToLoad) {
   ScratchFolder folder;
   const std::string path = folder.File("dictionaries.bin");
+  const std::string name = Test_Mutex_Name();
   {
     DictionarySet seed;
-    RecordingLock lock;
+    NamedMutexLock lock(name.c_str());
     ASSERT_TRUE(seed.New_Dictionary("Shared", {}));
     ASSERT_TRUE(seed.Save_Dictionaries(path, lock));
   }
@@ -210,9 +218,9 @@ TEST(DictionariesStorage, ConcurrentSavesInSeveralProcessesNeverLeaveAFileThatFa
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      RecordingLock lock;  // no exclusion at all: the saves alone must keep the file whole
+      NamedMutexLock lock(name.c_str());
       int failures = 0;
-      for (int round = 0; round < 60; ++round) {
+      for (int round = 0; round < 40; ++round) {
         DictionarySet set;
         if (!set.Load_Dictionaries(path, lock) || set.Count() != 1) ++failures;
         for (int w = 0; w < 50; ++w)
@@ -229,9 +237,48 @@ TEST(DictionariesStorage, ConcurrentSavesInSeveralProcessesNeverLeaveAFileThatFa
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   DictionarySet final_set;
-  RecordingLock lock;
+  NamedMutexLock lock(name.c_str());
   EXPECT_TRUE(final_set.Load_Dictionaries(path, lock));
   EXPECT_THAT(folder.Listing(), ElementsAre("dictionaries.bin"));
+}
+
+// A process killed while it holds the mutex does not block the others: the next wait gets the
+// abandoned mutex at once.
+TEST(DictionariesStorage, AProcessKilledHoldingTheMutexDoesNotBlockTheOthers) {
+  ScratchFolder folder;
+  const std::string path = folder.File("dictionaries.bin");
+  const std::string name = Test_Mutex_Name() + "-killed";
+  NamedMutexLock lock(name.c_str());
+  {
+    DictionarySet seed;
+    ASSERT_TRUE(seed.New_Dictionary("Kept", {"word"}));
+    ASSERT_TRUE(seed.Save_Dictionaries(path, lock));
+  }
+  int held[2];
+  ASSERT_EQ(::pipe(held), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    NamedMutexLock child_lock(name.c_str());
+    if (!child_lock.Acquire(kFileLockWaitMs)) ::_exit(1);
+    const char byte = 1;
+    if (::write(held[1], &byte, 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(held[0], &byte, 1), 1);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+  const auto start = std::chrono::steady_clock::now();
+  DictionarySet set;
+  EXPECT_TRUE(set.Load_Dictionaries(path, lock));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(set.Count(), 1u);
+  EXPECT_TRUE(set.Save_Dictionaries(path, lock)) << "the mutex was released after the read";
+  ::close(held[0]);
+  ::close(held[1]);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "test_files.h"
+#include "win/headless.h"
+#include "win/winuser.h"
 
 namespace wordlight {
 namespace {
@@ -309,6 +311,21 @@ TEST(SaveFailure, TextNamesTheFolderAndAsksForSpaceOnlyWhenItIsShort) {
   EXPECT_EQ(messages.shown[1],
             "Could not save your new preferences to disk!\n\nLocation: /home/user/.quillex\nPlease make sure that "
             "you have write permissions to this location and that there is at least 1 Mbyte of free space!");
+}
+
+TEST(SaveFailure, WindowSinkShowsAnExclamationBoxWithOk) {
+  std::vector<std::string> boxes;
+  win::Set_Message_Box_Handler([&](HWND, const std::string& text, const std::string& caption, UINT type) {
+    boxes.push_back(caption + "|" + text + "|" + std::to_string(type));
+    return IDOK;
+  });
+  FakePaths paths;
+  WindowMessageSink sink;
+  Report_Save_Failure("Could not save the dictionaries to disk!", paths, sink);
+  win::Set_Message_Box_Handler(nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Quillex|" + Save_Failure_Text("Could not save the dictionaries to disk!", paths) + "|" +
+                          std::to_string(MB_OK | MB_ICONEXCLAMATION));
 }
 
 }  // namespace
