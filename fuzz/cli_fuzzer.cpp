@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Only files under a folder that does not exist, so the run never reads the machine's files.
   for (std::string& arg : args)
-    if (!arg.empty() && arg[0] != '-' && arg != "index" && arg != "prefs" && arg != "show") arg = "/nonexistent-quillex-fuzz/" + arg;
+    if (!arg.empty() && arg[0] != '-' && arg != "index" && arg != "contexts" && arg != "select" && arg != "position" &&
+        arg != "prefs" && arg != "show")
+      arg = "/nonexistent-quillex-fuzz/" + arg;
   std::ostringstream out, err;
   const int status = quillex::Run(args, out, err);
   if (status != 0 && status != 2) __builtin_trap();

@@ -41,3 +41,34 @@ std::string Format(const char* format, ...) {
 }
 
 }  // namespace base
+
+namespace base {
+
+char Lower_1252(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 'A' && byte <= 'Z') return static_cast<char>(byte + 0x20);
+  if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) return static_cast<char>(byte + 0x20);
+  if (byte == 0x8A || byte == 0x8C || byte == 0x8E) return static_cast<char>(byte + 0x10);
+  if (byte == 0x9F) return static_cast<char>(0xFF);
+  return c;
+}
+
+std::string Lower_1252(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = Lower_1252(c);
+  return lower;
+}
+
+bool Is_Alnum_1252(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte < 0x80) return (byte >= '0' && byte <= '9') || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z');
+  switch (byte) {
+    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
+    case 0xAA: case 0xB5: case 0xBA:
+      return true;
+    default:
+      return byte >= 0xC0 && byte != 0xD7 && byte != 0xF7;
+  }
+}
+
+}  // namespace base

@@ -1,5 +1,7 @@
 #include "quillex/cli.h"
 
+#include "sitekeep/dir_file_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,7 +41,9 @@ class CliTest : public ::testing::Test {
     home_ = dir_ / "home";
     ::setenv("QUILLEX_HOME", home_.c_str(), 1);
   }
-  std::string Home_File(const std::string& name) const { return (home_ / name).string(); }
+  // The bar's own files, where the storage-locations service puts them under that folder.
+  std::string Dictionaries_File() const { return sitekeep::DirFileManager(nullptr).Get_User_Dictionaries_File(); }
+  std::string Preferences_File() const { return sitekeep::DirFileManager(nullptr).Get_User_Preferences_File(); }
   std::filesystem::path home_;
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path dir_;
@@ -82,11 +86,76 @@ TEST_F(CliTest, ErrorsPrintOneLineAndNothingElse) {
   }
 }
 
+const std::string kSite = QUILLEX_TESTDATA "/site/";
+
+TEST_F(CliTest, IndexesHtmlPagesWithTheirFrames) {
+  const Result frameset = Run_Args({"index", "--by", "count", kSite + "index.htm"});
+  EXPECT_EQ(frameset.status, 0) << frameset.err;
+  EXPECT_NE(frameset.out.find("\ntide\t3\n"), std::string::npos) << frameset.out;  // two in frame 2, one in 3
+  EXPECT_NE(frameset.out.find("\nskiff\t1\n"), std::string::npos);
+  EXPECT_EQ(frameset.out.find("dover"), std::string::npos);   // only in a drop-down list
+  EXPECT_EQ(frameset.out.find("hidden"), std::string::npos);  // script text
+  // As a file: URL, and together with a plain text file: the counts add up.
+  const std::string text = Write("extra.txt", "tide tide");
+  const Result mixed = Run_Args({"index", "--by", "count", "file://" + kSite + "index.htm", text});
+  EXPECT_TRUE(mixed.out.starts_with("tide\t5\n")) << mixed.out;
+  const Result page = Run_Args({"index", Write("p.html", "<title>Title words</title><p>One <b>two</b> one")});
+  EXPECT_EQ(page.out, "one\t2\ntwo\t1\n");
+}
+
+TEST_F(CliTest, PrintsContextsSelectionsAndPositions) {
+  const Result contexts = Run_Args({"contexts", kSite + "index.htm", "Tide", "--before", "1", "--after", "1"});
+  EXPECT_EQ(contexts.status, 0) << contexts.err;
+  EXPECT_EQ(contexts.out,
+            "tide\t2\t0\tThe tide rises \n"
+            "tide\t2\t1\tThe tide falls \n"
+            "tide\t3\t0\tlow tide.  Skiff \n");  // the line break after "." shown as spaces
+  EXPECT_EQ(Run_Args({"contexts", kSite + "index.htm", "nowhere"}).out, "");
+
+  EXPECT_EQ(Run_Args({"select", kSite + "index.htm", "2", "1", "3"}).out, "The tide rises \n");
+  EXPECT_EQ(Run_Args({"select", kSite + "iframes.htm", "2", "0", "1"}).out, "A \n");
+
+  const Result position =
+      Run_Args({"position", kSite + "index.htm", "tide", "2", "1", "--before", "1", "--after", "1"});
+  EXPECT_EQ(position.out, "8\t3\n");
+  EXPECT_EQ(Run_Args({"position", kSite + "index.htm", "Tide", "2", "0"}).out, "0\t0\n");  // case counts
+}
+
+TEST_F(CliTest, PageCommandErrorsPrintOneLine) {
+  const std::string page = kSite + "index.htm";
+  const std::vector<std::vector<std::string>> bad = {
+      {"contexts", page},
+      {"contexts", page, "tide", "--before"},
+      {"contexts", page, "tide", "--before", "-1"},
+      {"contexts", page, "tide", "--after", "x"},
+      {"contexts", (dir_ / "missing.htm").string(), "tide"},
+      {"contexts", "http://example.com/page.htm", "tide"},
+      {"select", page, "2", "1"},
+      {"select", page, "0", "0", "1"},  // a frameset has no text
+      {"select", page, "9", "0", "1"},
+      {"select", page, "two", "0", "1"},
+      {"select", page, "2", "0", "1", "--before", "1"},
+      {"position", page, "tide", "2"},
+      {"position", page, "tide", "2", "1", "--wide"},
+      {"index", dir_.string() + "/folder.htm"},
+  };
+  std::filesystem::create_directories(dir_ / "folder.htm");
+  for (const auto& args : bad) {
+    const Result result = Run_Args(args);
+    EXPECT_EQ(result.status, 2) << args[0] << " " << args.size();
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("quillex: ")) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
 TEST_F(CliTest, HelpDescribesTheCommands) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"index", "--help"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"index", "--help"}, {"select", "--help"}}) {
     const Result result = Run_Args(args);
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("index [--by word|count] [--reverse] FILE..."), std::string::npos);
+    EXPECT_NE(result.out.find("position PAGE WORD FRAME OCCURRENCE [--before N] [--after N]"), std::string::npos);
   }
 }
 
@@ -107,12 +176,12 @@ TEST_F(CliTest, DictCommandsKeepTheDictionariesFile) {
   EXPECT_EQ(Run_Args({"dict", "show", "Ignored words"}).out, "and\nthe\n");
   EXPECT_EQ(Run_Args({"dict", "delete", "EMPTY"}).status, 0);
   EXPECT_EQ(Run_Args({"dict", "list"}).out, "Fruit\t2\n");
-  EXPECT_TRUE(Read(Home_File("dictionaries.bin")).starts_with(std::string("DICT_FILE\0\0\1\0\0\0\0\0\0\0", 19)));
+  EXPECT_TRUE(Read(Dictionaries_File()).starts_with(std::string("DICT_FILE\0\0\1\0\0\0\0\0\0\0", 19)));
 }
 
 TEST_F(CliTest, DictErrorsChangeNothing) {
   ASSERT_EQ(Run_Args({"dict", "new", "Fruit", "apple"}).status, 0);
-  const std::string before = Read(Home_File("dictionaries.bin"));
+  const std::string before = Read(Dictionaries_File());
   const Result duplicate = Run_Args({"dict", "new", "FRUIT"});
   EXPECT_EQ(duplicate.status, 2);
   EXPECT_EQ(duplicate.err,
@@ -135,13 +204,13 @@ TEST_F(CliTest, DictErrorsChangeNothing) {
     EXPECT_TRUE(result.err.starts_with("quillex: ")) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
-  EXPECT_EQ(Read(Home_File("dictionaries.bin")), before);
+  EXPECT_EQ(Read(Dictionaries_File()), before);
 
   // A damaged file is reported and left as it is.
-  std::ofstream(Home_File("dictionaries.bin"), std::ios::binary) << std::string("DICT_FILE\0\0\1\0\0\0\1\0\0\0", 19);
+  std::ofstream(Dictionaries_File(), std::ios::binary) << std::string("DICT_FILE\0\0\1\0\0\0\1\0\0\0", 19);
   const Result damaged = Run_Args({"dict", "ignore", "x"});
   EXPECT_EQ(damaged.status, 2);
-  EXPECT_EQ(Read(Home_File("dictionaries.bin")), std::string("DICT_FILE\0\0\1\0\0\0\1\0\0\0", 19));
+  EXPECT_EQ(Read(Dictionaries_File()), std::string("DICT_FILE\0\0\1\0\0\0\1\0\0\0", 19));
 }
 
 TEST_F(CliTest, IndexHonoursIgnoredWordsTheDictionaryAndPrintsRelevancy) {
@@ -170,19 +239,19 @@ TEST_F(CliTest, PrefsShowAndSet) {
             "context_background\t0x00E1FFFF\ncontext_text_colour\t0x00000000\nlist_font\tMS Sans Serif,-8,400\n"
             "context_font\tArial,-12,0\nsingle_click_on_word\tfalse\nsingle_click_on_context\tfalse\n"
             "words_before\t5\nwords_after\t5\ninitial_sort_column\t0\ninitial_sort_order\t0\n");
-  EXPECT_FALSE(std::filesystem::exists(Home_File("preferences.bin")));
+  EXPECT_FALSE(std::filesystem::exists(Preferences_File()));
 
   EXPECT_EQ(Run_Args({"prefs", "set", "words_after", "3"}).status, 0);
   EXPECT_EQ(Run_Args({"prefs", "set", "list_font", "Courier New,-10,700"}).status, 0);
   EXPECT_EQ(Run_Args({"prefs", "set", "context_background", "0x00123456"}).status, 0);
   EXPECT_EQ(Run_Args({"prefs", "set", "single_click_on_word", "true"}).status, 0);
-  EXPECT_EQ(Read(Home_File("preferences.bin")).size(), 184u);
+  EXPECT_EQ(Read(Preferences_File()).size(), 184u);
   const std::string shown = Run_Args({"prefs", "show"}).out;
   for (const char* line : {"words_after\t3\n", "list_font\tCourier New,-10,700\n", "context_background\t0x00123456\n",
                            "single_click_on_word\ttrue\n"})
     EXPECT_NE(shown.find(line), std::string::npos) << line;
 
-  const std::string before = Read(Home_File("preferences.bin"));
+  const std::string before = Read(Preferences_File());
   const std::vector<std::vector<std::string>> bad = {
       {"prefs"},
       {"prefs", "get"},
@@ -201,7 +270,7 @@ TEST_F(CliTest, PrefsShowAndSet) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
-  EXPECT_EQ(Read(Home_File("preferences.bin")), before);
+  EXPECT_EQ(Read(Preferences_File()), before);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "wordlight/user_files.h"
 
+#include "sitekeep/dir_file_manager.h"
 #include "system/sync.h"
 #include "win/winuser.h"
 
@@ -20,6 +21,22 @@ bool NamedMutexLock::Acquire(uint32_t timeout_ms) {
 
 void NamedMutexLock::Release() {
   if (mutex_) ReleaseMutex(mutex_);
+}
+
+std::string DirFilePaths::Get_User_Directory() const {
+  return sitekeep::DirFileManager(instance_).Get_User_Directory();
+}
+std::string DirFilePaths::Get_User_Preferences_File() const {
+  return sitekeep::DirFileManager(instance_).Get_User_Preferences_File();
+}
+std::string DirFilePaths::Get_User_Dictionaries_File() const {
+  return sitekeep::DirFileManager(instance_).Get_User_Dictionaries_File();
+}
+std::string DirFilePaths::Get_User_UI_State_File() const {
+  return sitekeep::DirFileManager(instance_).Get_User_UI_State_File();
+}
+uint32_t DirFilePaths::Get_Meg_Free_Disk_Space(const std::string& path) const {
+  return sitekeep::DirFileManager::Get_Meg_Free_Disk_Space(path.c_str());
 }
 
 void WindowMessageSink::Show_Exclamation(const std::string& text) {

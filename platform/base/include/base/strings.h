@@ -23,3 +23,14 @@ int Compare_No_Case(std::string_view a, std::string_view b);
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace base
+
+namespace base {
+
+// Letter case of Windows-1252 text as the system's ANSI code page knows it: A to Z and the
+// accented capitals (and the capitals at 0x8A, 0x8C, 0x8E, 0x9F) become their small letters.
+char Lower_1252(char c);
+std::string Lower_1252(std::string_view text);
+// Letters (of any case, accented ones included) and digits 0 to 9 of Windows-1252.
+bool Is_Alnum_1252(char c);
+
+}  // namespace base

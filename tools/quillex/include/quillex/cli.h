@@ -8,7 +8,8 @@
 namespace quillex {
 
 // Runs one command line (without the program name). Returns the exit status: 0 on success,
-// 2 on a usage error or unreadable input, when nothing is written to out.
+// 2 on a usage error or unreadable input, when nothing is written to out (and, for the knowledge
+// base commands, nothing is changed), 1 when the knowledge base itself fails.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace quillex

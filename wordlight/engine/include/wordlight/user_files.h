@@ -82,6 +82,20 @@ class UserPaths {
   virtual uint32_t Get_Meg_Free_Disk_Space(const std::string& path) const = 0;
 };
 
+// The paths of the storage-locations service, for the module of the given instance.
+class DirFilePaths : public UserPaths {
+ public:
+  explicit DirFilePaths(HINSTANCE instance = nullptr) : instance_(instance) {}
+  std::string Get_User_Directory() const override;
+  std::string Get_User_Preferences_File() const override;
+  std::string Get_User_Dictionaries_File() const override;
+  std::string Get_User_UI_State_File() const override;
+  uint32_t Get_Meg_Free_Disk_Space(const std::string& path) const override;
+
+ private:
+  HINSTANCE instance_;
+};
+
 // Shows a message box with the exclamation icon and an OK button.
 class MessageSink {
  public:

@@ -1,0 +1,198 @@
+#include "browser/html.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/codepage.h"
+#include "base/strings.h"
+
+namespace browser {
+
+const std::u16string* Node::Attribute(std::string_view name) const {
+  for (const auto& [key, value] : attributes)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+Node& Node::Append(std::unique_ptr<Node> child) {
+  child->parent = this;
+  children.push_back(std::move(child));
+  return *children.back();
+}
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return result;
+}
+
+std::string To_String(const xmlChar* text) {
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// The charset named after "charset=" in a META element near the start of the page.
+std::string Declared_Charset(std::string_view bytes) {
+  const std::string head = base::Ascii_Lower(bytes.substr(0, 4096));
+  size_t at = 0;
+  while ((at = head.find("<meta", at)) != std::string::npos) {
+    const size_t end = head.find('>', at);
+    const std::string_view tag = std::string_view(head).substr(at, end == std::string::npos ? end : end - at);
+    const size_t charset = tag.find("charset");
+    at += 5;
+    if (charset == std::string_view::npos) continue;
+    size_t p = charset + 7;
+    while (p < tag.size() && (tag[p] == ' ' || tag[p] == '=' || tag[p] == '"' || tag[p] == '\'')) ++p;
+    size_t q = p;
+    while (q < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[q])) || tag[q] == '-' || tag[q] == '_' ||
+                              tag[q] == ':' || tag[q] == '.'))
+      ++q;
+    if (q > p) return std::string(tag.substr(p, q - p));
+  }
+  return {};
+}
+
+std::string Normalize_Charset(const std::string& name) {
+  static const char* const kLatin1[] = {"iso-8859-1", "iso8859-1",    "latin1", "l1",       "us-ascii",
+                                        "ascii",      "windows-1252", "cp1252", "x-cp1252", "iso_8859-1"};
+  for (const char* alias : kLatin1)
+    if (name == alias) return "windows-1252";
+  if (name == "utf8" || name == "utf-8" || name == "unicode-1-1-utf-8") return "UTF-8";
+  return name;
+}
+
+std::unique_ptr<Node> Element(std::string tag) {
+  auto node = std::make_unique<Node>();
+  node->tag = std::move(tag);
+  return node;
+}
+
+std::unique_ptr<Node> Text(std::u16string text) {
+  auto node = std::make_unique<Node>();
+  node->text = std::move(text);
+  return node;
+}
+
+// Copies libxml2's tree without recursion; elements past the depth limit are flattened into
+// their ancestor at the limit.
+void Convert(xmlNode* first, Node& root) {
+  struct Frame {
+    xmlNode* next;
+    Node* parent;
+    int depth;
+  };
+  std::vector<Frame> stack{{first, &root, 1}};
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    xmlNode* source = frame.next;
+    if (!source) {
+      stack.pop_back();
+      continue;
+    }
+    frame.next = source->next;
+    Node* parent = frame.parent;
+    const int depth = frame.depth;
+    if (source->type == XML_TEXT_NODE || source->type == XML_CDATA_SECTION_NODE) {
+      parent->Append(Text(base::Utf8_To_Utf16(To_String(source->content))));
+    } else if (source->type == XML_ELEMENT_NODE) {
+      Node* target = parent;
+      if (depth < kMaxNestingDepth) {
+        target = &parent->Append(Element(Upper(To_String(source->name))));
+        for (xmlAttr* attribute = source->properties; attribute; attribute = attribute->next) {
+          xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(attribute));
+          target->attributes.emplace_back(base::Ascii_Lower(To_String(attribute->name)),
+                                          base::Utf8_To_Utf16(To_String(value)));
+          xmlFree(value);
+        }
+      }
+      if (source->children) stack.push_back({source->children, target, std::min(depth + 1, kMaxNestingDepth)});
+    }
+  }
+}
+
+// libxml2 leaves out HTML or BODY for some input; the model always has both (a frameset page
+// keeps its FRAMESET in place of the body).
+void Ensure_Structure(Node& html) {
+  if (Find_Element(html, "BODY") || Find_Element(html, "FRAMESET")) return;
+  auto body = Element("BODY");
+  std::vector<std::unique_ptr<Node>> kept;
+  for (auto& child : html.children) {
+    if (child->tag == "HEAD") {
+      kept.push_back(std::move(child));
+    } else {
+      child->parent = body.get();
+      body->children.push_back(std::move(child));
+    }
+  }
+  html.children = std::move(kept);
+  html.Append(std::move(body));
+}
+
+}  // namespace
+
+const Node* Find_Element(const Node& node, std::string_view tag) {
+  const Node* found = nullptr;
+  For_Each_Element(node, [&](const Node& element) {
+    if (!found && element.tag == tag) found = &element;
+  });
+  return found;
+}
+
+std::string Sniff_Encoding(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return "UTF-8";
+  if (bytes.starts_with("\xFF\xFE")) return "UTF-16LE";
+  if (bytes.starts_with("\xFE\xFF")) return "UTF-16BE";
+  const std::string declared = Declared_Charset(bytes);
+  if (!declared.empty()) return Normalize_Charset(declared);
+  return base::Is_Valid_Utf8(bytes) ? "UTF-8" : "windows-1252";
+}
+
+std::unique_ptr<Node> Parse_Html(std::string_view bytes) {
+  bytes = bytes.substr(0, kMaxPageBytes);
+  auto root = Element("HTML");
+  if (bytes.empty()) {
+    root->Append(Element("HEAD"));
+    root->Append(Element("BODY"));
+    return root;
+  }
+  std::string encoding = Sniff_Encoding(bytes);
+  // libxml2's own depth limit would drop everything past it; the model flattens instead.
+  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | XML_PARSE_HUGE;
+  htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding.c_str(), options);
+  if (!doc && encoding != "windows-1252") {
+    // An encoding libxml2 does not know: read the bytes as Windows-1252 rather than not at all.
+    doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, "windows-1252", options);
+  }
+  if (doc) {
+    Node holder;
+    Convert(doc->children, holder);
+    xmlFreeDoc(doc);
+    // Take the HTML element's content, or everything when the page has none.
+    Node* html = nullptr;
+    for (auto& child : holder.children)
+      if (child->tag == "HTML") html = child.get();
+    if (html) {
+      root->attributes = html->attributes;
+      for (auto& child : html->children) root->Append(std::move(child));
+    } else {
+      for (auto& child : holder.children) root->Append(std::move(child));
+    }
+  }
+  Ensure_Structure(*root);
+  return root;
+}
+
+std::unique_ptr<Node> Make_Text_Page(std::u16string_view title, const std::vector<std::u16string>& lines) {
+  auto root = Element("HTML");
+  Node& head = root->Append(Element("HEAD"));
+  head.Append(Element("TITLE")).Append(Text(std::u16string(title)));
+  Node& body = root->Append(Element("BODY"));
+  for (const std::u16string& line : lines) body.Append(Element("P")).Append(Text(line));
+  return root;
+}
+
+}  // namespace browser

@@ -1,0 +1,119 @@
+#include "wordlight/browser_page.h"
+
+#include <gtest/gtest.h>
+
+#include "base/codepage.h"
+#include "browser/url.h"
+
+namespace wordlight {
+namespace {
+
+using browser::Make;
+using browser::Object;
+using browser::Ref;
+using pagewright::Pagewright;
+
+std::u16string Site(const char16_t* page) {
+  return browser::To_Url(base::Utf8_To_Utf16(QUILLEX_TESTDATA "/site/") + page);
+}
+
+class Listener : public IndexListener {
+ public:
+  void Index_Changed(IndexEvent event, int32_t frame) override { events.emplace_back(event, frame); }
+  std::vector<std::pair<IndexEvent, int32_t>> events;
+};
+
+// A browser window with its word index and the forwarder of its events, as the add-on sets up.
+class IndexedPageTest : public ::testing::Test {
+ protected:
+  IndexedPageTest() : page(browser.Get()), index(page), forwarder(browser.Get(), index) {
+    index.Set_Listener(&listener);
+  }
+  // Occurrences of a variant per frame, as "frame:count" pairs.
+  std::string Counts(const char* key, const char* variant) {
+    const WordEntry* entry = index.Get_Word_Table().Find(key);
+    const VariantRecord* record = entry ? entry->Find_Variant(variant) : nullptr;
+    std::string text;
+    if (!record) return "-";
+    for (const FrameCount& count : record->frames)
+      text += (text.empty() ? "" : " ") + std::to_string(count.frame) + ":" + std::to_string(count.count);
+    return text;
+  }
+
+  Ref<pagewright::IWebBrowser2> browser = Make<pagewright::IWebBrowser2>();
+  BrowserPageAccess page;
+  DocumentIndex index;
+  BrowserEventForwarder forwarder;
+  Listener listener;
+};
+
+TEST_F(IndexedPageTest, AFramesetIsIndexedFrameByFrameAsItLoads) {
+  index.Set_Enabled(true);
+  browser->Set_Stepwise(true);
+  browser->Navigate(Site(u"index.htm").c_str());
+  EXPECT_TRUE(index.Get_Word_Table().Empty());
+  ASSERT_TRUE(browser->Complete_Next());  // menu
+  EXPECT_EQ(Counts("harbour", "Harbour"), "1:1");
+  EXPECT_EQ(Counts("dover", "Dover"), "-");  // only inside a drop-down list
+  EXPECT_EQ(Counts("pick", "Pick"), "1:1");
+  ASSERT_TRUE(browser->Complete_Next());  // tides
+  EXPECT_EQ(Counts("tide", "tide"), "2:2");
+  EXPECT_EQ(Counts("hidden", "hidden"), "-");  // script text is not shown
+  browser->Complete_All();                     // boats, the nested frameset, the top level
+  EXPECT_EQ(Counts("harbour", "harbour"), "3:1");
+  EXPECT_EQ(Counts("boats", "Boats"), "1:1 3:1");
+  EXPECT_EQ(Counts("skiff", "Skiff"), "3:1");
+  EXPECT_EQ(index.Get_Frame_Count(), 3);
+  EXPECT_TRUE(index.Is_Main_Indexed());
+  EXPECT_TRUE(index.Get_Word_Table().Check_Invariants());
+  // Title and META contents of every document are heading words.
+  EXPECT_NE(index.Get_Heading_Words().Find_Variant("notes"), nullptr);
+  EXPECT_NE(index.Get_Heading_Words().Find_Variant("8859"), nullptr);
+  EXPECT_NE(index.Get_Heading_Words().Find_Variant("menu"), nullptr);
+
+  // The contexts of a word in a frame, as many as the index counted.
+  const VariantRecord* tide = index.Get_Word_Table().Find("tide")->Find_Variant("tide");
+  ASSERT_EQ(tide->frames[0].frame, 2);
+  pagewright::CStringArray contexts(tide->frames[0].count);
+  Pagewright::Get_All_Contexts(browser.Get(), "tide", 2, 1, 1, contexts);
+  EXPECT_EQ(contexts, (pagewright::CStringArray{"The tide rises ", "The tide falls "}));
+}
+
+TEST_F(IndexedPageTest, AFrameThatNavigatesReplacesItsWords) {
+  index.Set_Enabled(true);
+  browser->Navigate(Site(u"index.htm").c_str());
+  ASSERT_EQ(Counts("skiff", "Skiff"), "3:1");
+  listener.events.clear();
+  browser->Get_Top_Window()->Get_Document()->Get_Frame_Windows()[1]->Get_Document()->Get_Frame_Windows()[1]->navigate(
+      u"sub/note.htm");
+  EXPECT_EQ(Counts("skiff", "Skiff"), "-");
+  EXPECT_EQ(Counts("note", "note"), "3:1");
+  EXPECT_EQ(Counts("tide", "tide"), "2:2");  // other frames keep theirs
+  EXPECT_EQ(listener.events, (std::vector<std::pair<IndexEvent, int32_t>>{{FRAME_REMOVED, 3}, {WORDS_ADDED, 0}}));
+}
+
+TEST_F(IndexedPageTest, WithTheBarHiddenNothingIsReadUntilItIsShown) {
+  browser->Navigate(Site(u"selects.htm").c_str());
+  EXPECT_TRUE(index.Get_Word_Table().Empty());
+  index.Set_Enabled(true);
+  EXPECT_EQ(Counts("red", "Red"), "0:1");  // the drop-down's "Red" is not counted
+  EXPECT_EQ(Counts("green", "Green"), "-");
+  EXPECT_EQ(Counts("flag", "flag"), "0:1");
+  EXPECT_EQ(Counts("small", "Small"), "-");
+  index.Set_Enabled(false);
+  EXPECT_TRUE(index.Get_Word_Table().Empty());
+}
+
+TEST_F(IndexedPageTest, EveryReferenceIsReleased) {
+  index.Set_Enabled(true);
+  browser->Navigate(Site(u"index.htm").c_str());
+  const int64_t alive = Object::Live_Objects();
+  index.Index_All();
+  int32_t frame = 0;
+  page.Get_Document_From_URL(base::Utf16_To_Ansi(Site(u"boats.htm")), frame);
+  EXPECT_EQ(frame, 3);
+  EXPECT_EQ(Object::Live_Objects(), alive);
+}
+
+}  // namespace
+}  // namespace wordlight
