@@ -1,7 +1,5 @@
 #include "quillex/cli.h"
 
-#include "sitekeep/dir_file_manager.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "sitekeep/dir_file_manager.h"
 
 namespace quillex {
 namespace {
