@@ -122,11 +122,31 @@ void Contexts_And_Selection(size_t megabytes, int occurrences) {
   pagewright::Pagewright::Select(web.Get(), selection);
   const double select_time = Seconds_Since(start);
 
+  // Moves of a text range by random numbers of words, back and forth over the whole page.
+  browser::Ref<browser::Element> body;
+  document->get_body(body);
+  browser::Ref<browser::TxtRange> range;
+  browser::Query<browser::BodyElement>(body.Get())->createTextRange(range);
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int32_t> words(-50000, 50000);
+  const int kMoves = 1000000;
+  int64_t moved_total = 0;
+  start = Clock::now();
+  for (int i = 0; i < kMoves; ++i) {
+    int32_t moved = 0;
+    range->moveStart(u"word", words(random), moved);
+    moved_total += moved;
+    range->moveEnd(u"word", words(random), moved);
+    moved_total += moved;
+  }
+  const double moves = Seconds_Since(start);
+  if (moved_total == INT64_MIN) std::puts("");  // keeps the loop from being optimised away
+
   std::printf(
       "%zu MB, %d occurrences: Get_All_Contexts %6.3f s (%s); Read_Selection at word %d %6.3f s "
-      "(%s); Select there %8.6f s\n",
+      "(%s); Select there %8.6f s; %d range moves %5.1f ns each\n",
       megabytes, occurrences, all, filled ? "all filled" : "NOT ALL FILLED", selection.Get_Word_Start_Count(),
-      selection_time, read ? "ok" : "FAILED", select_time);
+      selection_time, read ? "ok" : "FAILED", select_time, 2 * kMoves, 1e9 * moves / (2 * kMoves));
   std::filesystem::remove(path);
 }
 

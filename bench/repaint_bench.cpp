@@ -18,8 +18,8 @@ constexpr int kHeight = 600;
 constexpr int kLines = 200;
 
 std::vector<std::string> Make_Lines() {
-  const char* words[] = {"context", "word",  "index",   "browser", "page",    "frame",  "relevancy", "dictionary",
-                         "the",     "of",    "saving",  "entries", "\xE9t\xE9", "caf\xE9", "knowledge", "base"};
+  const char* words[] = {"context", "word", "index",  "browser", "page",      "frame",   "relevancy", "dictionary",
+                         "the",     "of",   "saving", "entries", "\xE9t\xE9", "caf\xE9", "knowledge", "base"};
   std::vector<std::string> lines;
   unsigned seed = 12345;
   for (int i = 0; i < kLines; ++i) {

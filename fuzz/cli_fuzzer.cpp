@@ -3,11 +3,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "quillex/cli.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The user's files (dictionaries read by index) are looked for where none exist.
+  ::setenv("QUILLEX_HOME", "/nonexistent-quillex-fuzz/home", 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args(1);
@@ -20,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Only files under a folder that does not exist, so the run never reads the machine's files.
   for (std::string& arg : args)
-    if (!arg.empty() && arg[0] != '-' && arg != "index" && arg != "contexts" && arg != "select" && arg != "position")
+    if (!arg.empty() && arg[0] != '-' && arg != "index" && arg != "contexts" && arg != "select" && arg != "position" &&
+        arg != "prefs" && arg != "show")
       arg = "/nonexistent-quillex-fuzz/" + arg;
   std::ostringstream out, err;
   const int status = quillex::Run(args, out, err);

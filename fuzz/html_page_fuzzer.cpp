@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes as a page to the browser stand-in (written to a file and opened as a
 // browser opens it, frames included) and runs the Pagewright operations on every frame: frame
 // numbering, titles, selections, contexts of a word taken from the page, selecting and
-// locating. Afterwards every object of the document model must be released.
+// locating. The word index reads the page as it loads and must stay consistent. Afterwards
+// every object of the document model must be released.
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "browser/url.h"
 #include "browser/web_browser.h"
 #include "pagewright/pagewright.h"
+#include "wordlight/browser_page.h"
 
 namespace {
 
@@ -85,7 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto browser = browser::Make<browser::WebBrowser>();
     OnlyThePage guard(url);
     browser->Advise(&guard);
+    wordlight::BrowserPageAccess access(browser.Get());
+    wordlight::DocumentIndex index(access);
+    wordlight::BrowserEventForwarder forwarder(browser.Get(), index);
+    index.Set_Enabled(true);
     browser->Navigate(url.c_str());
+    if (!index.Get_Word_Table().Check_Invariants()) __builtin_trap();
     Pagewright::Get_Site_Title(browser.Get());
     const int frames = Pagewright::Get_Frame_Count(browser.Get());
     const uint8_t seed = size > 0 ? data[size / 2] : 0;

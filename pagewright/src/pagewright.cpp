@@ -357,7 +357,7 @@ void Pagewright::Show_Help(IWebBrowser2* browser, const char* url) {
 
 void Pagewright::Show_IE_Bar(IWebBrowser2* browser, const GUID* clsid, bool show) {
   if (!browser || !clsid) return;
-  browser->ShowBrowserBar(base::Ansi_To_Utf16(base::Guid_To_String(*clsid)), show);
+  browser->ShowBrowserBar(base::Ansi_To_Utf16(com::Guid_To_String(*clsid)), show);
 }
 
 // --- Locations ---

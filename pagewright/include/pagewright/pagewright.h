@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/guid.h"
+#include "com/guid.h"
 #include "base/strings.h"
 #include "browser/dom.h"
 #include "browser/web_browser.h"

@@ -238,7 +238,19 @@ HtmlWindow::HtmlWindow(WebBrowser* browser, HtmlWindow* parent, std::u16string n
     : browser_(browser), parent_(parent), name_(std::move(name)) {}
 
 HtmlWindow::~HtmlWindow() {
-  if (document_) document_->window_ = nullptr;
+  Release_Document();
+}
+
+void HtmlWindow::Release_Document() {
+  if (!document_) return;
+  // Someone may still hold the document: it no longer shows in a window, and its frames no
+  // longer belong to a page of this browser.
+  document_->window_ = nullptr;
+  for (auto& frame : document_->frames_) {
+    frame->parent_ = nullptr;
+    frame->Detach();
+  }
+  document_ = nullptr;
 }
 
 HRESULT HtmlWindow::get_document(Ref<HtmlDocument>& out) const {
@@ -272,10 +284,7 @@ HRESULT HtmlWindow::navigate(std::u16string_view url) {
 }
 
 void HtmlWindow::Set_Document(Ref<HtmlDocument> document) {
-  if (document_) {
-    document_->window_ = nullptr;
-    for (auto& frame : document_->frames_) frame->Detach();
-  }
+  Release_Document();
   document_ = std::move(document);
   if (document_) document_->window_ = this;
 }

@@ -183,6 +183,20 @@ TEST(WebBrowser, DocumentsOutliveTheirBrowserSafely) {
   Ref<HtmlWindow> window;
   EXPECT_EQ(kept->get_parentWindow(window), E_FAIL);
   EXPECT_FALSE(Body_Of(kept.Get()).empty());
+
+  // A frame window kept from a page the browser has left stands alone.
+  Ref<HtmlWindow> frame;
+  {
+    auto browser = Make<WebBrowser>();
+    browser->Navigate(Site(u"index.htm").c_str());
+    HtmlDocument* main = browser->Get_Top_Window()->Get_Document()->Get_Frame_Windows()[1]->Get_Document();
+    frame = main->Get_Frame_Windows()[0];
+    browser->Navigate(Site(u"boats.htm").c_str());
+  }
+  Ref<HtmlWindow> top;
+  frame->get_top(top);
+  EXPECT_EQ(top.Get(), frame.Get());
+  EXPECT_EQ(frame->navigate(u"boats.htm"), E_FAIL);
 }
 
 }  // namespace

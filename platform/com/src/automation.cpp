@@ -10,7 +10,9 @@ namespace {
 // A BSTR points just past its 32-bit byte length.
 constexpr size_t kPrefix = sizeof(uint32_t);
 
-char* Block_Of(BSTR string) { return reinterpret_cast<char*>(string) - kPrefix; }
+char* Block_Of(BSTR string) {
+  return reinterpret_cast<char*>(string) - kPrefix;
+}
 
 }  // namespace
 
@@ -52,7 +54,9 @@ UINT SysStringByteLen(BSTR string) {
   return byte_length;
 }
 
-UINT SysStringLen(BSTR string) { return SysStringByteLen(string) / sizeof(OLECHAR); }
+UINT SysStringLen(BSTR string) {
+  return SysStringByteLen(string) / sizeof(OLECHAR);
+}
 
 void VariantInit(VARIANT* variant) {
   std::memset(variant, 0, sizeof *variant);

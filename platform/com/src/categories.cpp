@@ -10,16 +10,17 @@ namespace {
 
 constexpr size_t kMaxDescription = 127;
 
-std::string Category_Key(REFCATID category) { return "Component Categories\\" + com::Guid_To_String(category); }
+std::string Category_Key(REFCATID category) {
+  return "Component Categories\\" + com::Guid_To_String(category);
+}
 
 std::string Class_Key(REFCLSID clsid, const char* kind) {
   return "CLSID\\" + com::Guid_To_String(clsid) + "\\" + kind;
 }
 
 HRESULT Create_Key(const std::string& path, HKEY* key) {
-  LSTATUS status =
-      RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key,
-                      nullptr);
+  LSTATUS status = RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                   nullptr, key, nullptr);
   return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(status));
 }
 

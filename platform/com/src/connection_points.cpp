@@ -22,9 +22,13 @@ HRESULT ConnectionPoint::QueryInterface(REFIID iid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG ConnectionPoint::AddRef() { return container_->AddRef(); }
+ULONG ConnectionPoint::AddRef() {
+  return container_->AddRef();
+}
 
-ULONG ConnectionPoint::Release() { return container_->Release(); }
+ULONG ConnectionPoint::Release() {
+  return container_->Release();
+}
 
 HRESULT ConnectionPoint::GetConnectionInterface(IID* iid) {
   if (!iid) return E_POINTER;

@@ -5,9 +5,13 @@
 
 #include "base/codepage.h"
 
-LPVOID CoTaskMemAlloc(size_t size) { return std::malloc(size ? size : 1); }
+LPVOID CoTaskMemAlloc(size_t size) {
+  return std::malloc(size ? size : 1);
+}
 
-void CoTaskMemFree(LPVOID memory) { std::free(memory); }
+void CoTaskMemFree(LPVOID memory) {
+  std::free(memory);
+}
 
 namespace com {
 
@@ -21,8 +25,8 @@ std::string Guid_To_String(REFGUID guid) {
 
 bool Guid_From_String(std::string_view text, GUID* guid) {
   // Positions of the 32 hexadecimal digits in "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
-  if (text.size() != 38 || text[0] != '{' || text[37] != '}' || text[9] != '-' || text[14] != '-' ||
-      text[19] != '-' || text[24] != '-') {
+  if (text.size() != 38 || text[0] != '{' || text[37] != '}' || text[9] != '-' || text[14] != '-' || text[19] != '-' ||
+      text[24] != '-') {
     return false;
   }
   unsigned char digits[32];
@@ -30,7 +34,10 @@ bool Guid_From_String(std::string_view text, GUID* guid) {
   for (size_t i = 1; i < 37; ++i) {
     if (i == 9 || i == 14 || i == 19 || i == 24) continue;
     char c = text[i];
-    int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int value = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
     if (value < 0) return false;
     digits[count++] = static_cast<unsigned char>(value);
   }
@@ -56,7 +63,9 @@ HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text) {
   return S_OK;
 }
 
-HRESULT StringFromIID(REFIID iid, LPOLESTR* text) { return StringFromCLSID(iid, text); }
+HRESULT StringFromIID(REFIID iid, LPOLESTR* text) {
+  return StringFromCLSID(iid, text);
+}
 
 int StringFromGUID2(REFGUID guid, LPOLESTR text, int length) {
   if (!text || length < 39) return 0;
@@ -77,4 +86,6 @@ HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid) {
   return com::Guid_From_String(narrow, clsid) ? S_OK : E_INVALIDARG;
 }
 
-HRESULT IIDFromString(LPCOLESTR text, IID* iid) { return CLSIDFromString(text, iid); }
+HRESULT IIDFromString(LPCOLESTR text, IID* iid) {
+  return CLSIDFromString(text, iid);
+}

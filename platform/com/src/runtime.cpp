@@ -52,7 +52,9 @@ void Remember_Server(HMODULE module) {
 
 }  // namespace
 
-HRESULT CoInitialize(LPVOID) { return initialize_count++ == 0 ? S_OK : S_FALSE; }
+HRESULT CoInitialize(LPVOID) {
+  return initialize_count++ == 0 ? S_OK : S_FALSE;
+}
 
 void CoUninitialize() {
   if (initialize_count > 0 && --initialize_count == 0) CoFreeUnusedLibraries();

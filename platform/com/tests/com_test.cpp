@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "com/automation.h"
 #include "com/categories.h"
@@ -225,7 +225,8 @@ class InProcessServerTest : public ::testing::Test {
 
 TEST_F(InProcessServerTest, RegisteredServerIsCreatedCountedAndUnloaded) {
   void* none = &none;
-  EXPECT_EQ(REGDB_E_CLASSNOTREG, CoCreateInstance(CLSID_TestWidget, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, &none));
+  EXPECT_EQ(REGDB_E_CLASSNOTREG,
+            CoCreateInstance(CLSID_TestWidget, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, &none));
   EXPECT_EQ(nullptr, none);
   // Register it the way an installer does, then let go of the library.
   HMODULE module = LoadLibraryExA(QUILLEX_TEST_SERVER, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -258,8 +259,8 @@ TEST_F(InProcessServerTest, RegisteredServerIsCreatedCountedAndUnloaded) {
   arguments.Add(&text).Add(&count);
   VARIANT result;
   VariantInit(&result);
-  EXPECT_EQ(S_OK, widget->Invoke(kRepeat, GUID_NULL, 0, DISPATCH_METHOD, arguments.Parameters(), &result, nullptr,
-                                 nullptr));
+  EXPECT_EQ(S_OK,
+            widget->Invoke(kRepeat, GUID_NULL, 0, DISPATCH_METHOD, arguments.Parameters(), &result, nullptr, nullptr));
   EXPECT_EQ("ababab", com::Ansi_From_Bstr(result.bstrVal));
   VariantClear(&result);
 
@@ -283,20 +284,20 @@ TEST_F(InProcessServerTest, RegisteredServerIsCreatedCountedAndUnloaded) {
   // Registration recorded the category, cut to 127 characters.
   HKEY category = nullptr;
   ASSERT_EQ(ERROR_SUCCESS,
-            static_cast<DWORD>(RegOpenKeyExA(HKEY_CLASSES_ROOT,
-                                             ("Component Categories\\" + com::Guid_To_String(CATID_TestWidgets)).c_str(),
-                                             0, KEY_READ, &category)));
+            static_cast<DWORD>(RegOpenKeyExA(
+                HKEY_CLASSES_ROOT, ("Component Categories\\" + com::Guid_To_String(CATID_TestWidgets)).c_str(), 0,
+                KEY_READ, &category)));
   DWORD size = 0;
   EXPECT_EQ(ERROR_SUCCESS, static_cast<DWORD>(RegQueryValueExA(category, "409", nullptr, nullptr, nullptr, &size)));
   EXPECT_EQ(128u, size);
   RegCloseKey(category);
   HKEY implemented = nullptr;
-  EXPECT_EQ(ERROR_SUCCESS, static_cast<DWORD>(RegOpenKeyExA(
-                               HKEY_CLASSES_ROOT,
-                               ("CLSID\\" + com::Guid_To_String(CLSID_TestWidget) + "\\Implemented Categories\\" +
-                                com::Guid_To_String(CATID_TestWidgets))
-                                   .c_str(),
-                               0, KEY_READ, &implemented)));
+  EXPECT_EQ(ERROR_SUCCESS,
+            static_cast<DWORD>(RegOpenKeyExA(HKEY_CLASSES_ROOT,
+                                             ("CLSID\\" + com::Guid_To_String(CLSID_TestWidget) +
+                                              "\\Implemented Categories\\" + com::Guid_To_String(CATID_TestWidgets))
+                                                 .c_str(),
+                                             0, KEY_READ, &implemented)));
   RegCloseKey(implemented);
 
   module = LoadLibraryExA(QUILLEX_TEST_SERVER, nullptr, 0);
@@ -373,7 +374,8 @@ TEST(VersionTest, ModulesAndMadeFilesCarryTheirVersion) {
   EXPECT_EQ(6307u, LOWORD(server.dwFileVersionLS));
 
   // A made file: the record straddles the reader's 1 MiB chunks.
-  std::string file = (std::filesystem::temp_directory_path() / ("quillex-version-" + std::to_string(getpid()))).string();
+  std::string file =
+      (std::filesystem::temp_directory_path() / ("quillex-version-" + std::to_string(getpid()))).string();
   {
     std::ofstream out(file, std::ios::binary);
     out << std::string((1 << 20) - 10, 'x') << sys::Version_Record(5, 50, 4134, 600) << "tail";

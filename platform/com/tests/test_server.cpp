@@ -1,6 +1,8 @@
 // A small in-process server: one class whose object answers IDispatch, with the entry points
 // an in-process server exports.
 
+#include "test_server.h"
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -10,9 +12,6 @@
 #include "system/module.h"
 #include "system/registry.h"
 #include "system/version.h"
-#include "test_server.h"
-
-
 
 namespace {
 
@@ -103,7 +102,9 @@ class WidgetFactory : public IClassFactory {
   std::atomic<ULONG> references_{0};
 };
 
-std::string Class_Key() { return "CLSID\\" + com::Guid_To_String(CLSID_TestWidget); }
+std::string Class_Key() {
+  return "CLSID\\" + com::Guid_To_String(CLSID_TestWidget);
+}
 
 }  // namespace
 
@@ -118,16 +119,20 @@ extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object)
   return result;
 }
 
-extern "C" HRESULT DllCanUnloadNow() { return live_objects == 0 && locks == 0 ? S_OK : S_FALSE; }
+extern "C" HRESULT DllCanUnloadNow() {
+  return live_objects == 0 && locks == 0 ? S_OK : S_FALSE;
+}
 
-extern "C" HMODULE Test_Own_Module() { return sys::Module_Of_Address(reinterpret_cast<const void*>(&DllCanUnloadNow)); }
+extern "C" HMODULE Test_Own_Module() {
+  return sys::Module_Of_Address(reinterpret_cast<const void*>(&DllCanUnloadNow));
+}
 
 extern "C" HRESULT DllRegisterServer() {
   char path[4096];
   if (!GetModuleFileNameA(Test_Own_Module(), path, sizeof path)) return SELFREG_E_CLASS;
   HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, (Class_Key() + "\\InprocServer32").c_str(), 0, nullptr, 0, KEY_WRITE,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, (Class_Key() + "\\InprocServer32").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS) {
     return SELFREG_E_CLASS;
   }
   RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path), static_cast<DWORD>(strlen(path) + 1));

@@ -1,5 +1,6 @@
 // Bitmaps and block transfers between device contexts.
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -13,8 +14,7 @@ constexpr int kLargestSide = 32768;
 constexpr int64_t kLargestPixels = int64_t{1} << 26;
 
 bool Acceptable_Size(int64_t width, int64_t height) {
-  return width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide &&
-         width * height <= kLargestPixels;
+  return width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide && width * height <= kLargestPixels;
 }
 
 HBITMAP New_Bitmap(int width, int height, bool monochrome) {
@@ -25,7 +25,9 @@ HBITMAP New_Bitmap(int width, int height, bool monochrome) {
   return Handle_Of<HBITMAP>(bitmap);
 }
 
-uint32_t To_Mono(uint32_t pixel) { return pixel == 0 ? 0 : kRgbMask; }
+uint32_t To_Mono(uint32_t pixel) {
+  return pixel == 0 ? 0 : kRgbMask;
+}
 
 struct Transfer {
   // Destination rectangle (logical, any sign of size) and source rectangle.
@@ -155,6 +157,35 @@ HBITMAP Create_Bitmap(const Surface& surface) {
   Surface* pixels = Bitmap_Surface(handle);
   for (size_t i = 0; i < surface.pixels.size(); ++i) pixels->pixels[i] = surface.pixels[i] & kRgbMask;
   return handle;
+}
+
+HBITMAP Create_Bitmap_From_Packed_Dib(const void* data, size_t size, int* lines) {
+  if (lines) *lines = 0;
+  BITMAPINFOHEADER header{};
+  if (!data || size < sizeof header) return nullptr;
+  std::memcpy(&header, data, sizeof header);
+  const int bits = header.biBitCount;
+  if (header.biSize < sizeof header || header.biSize > size || header.biCompression != BI_RGB ||
+      header.biHeight == INT32_MIN || !Acceptable_Size(header.biWidth, std::abs(int64_t{header.biHeight})))
+    return nullptr;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return nullptr;
+  const uint64_t colors = bits <= 8 ? (header.biClrUsed ? header.biClrUsed : 1u << bits) : 0;
+  if (colors > 256 || header.biSize + colors * 4 > size) return nullptr;
+  // The header and colour table, aligned, as SetDIBits reads them.
+  std::vector<uint32_t> info((header.biSize + colors * 4 + 3) / 4);
+  std::memcpy(info.data(), data, header.biSize + colors * 4);
+  const size_t pixels_offset = header.biSize + colors * 4;
+  const size_t stride = (static_cast<size_t>(header.biWidth) * bits + 31) / 32 * 4;
+  const int64_t height = std::abs(int64_t{header.biHeight});
+  const int64_t available = static_cast<int64_t>((size - pixels_offset) / stride);
+  if (available < height) return nullptr;
+  HBITMAP bitmap = CreateBitmap(header.biWidth, static_cast<int>(height), 1, 32, nullptr);
+  if (!bitmap) return nullptr;
+  const int converted =
+      SetDIBits(nullptr, bitmap, 0, static_cast<UINT>(height), static_cast<const uint8_t*>(data) + pixels_offset,
+                reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+  if (lines) *lines = converted;
+  return bitmap;
 }
 
 }  // namespace gdi

@@ -156,7 +156,9 @@ int SetMapMode(HDC handle, int mode) {
   // Only the pixel mapping exists; other modes are refused.
   return Find_DC(handle) && mode == MM_TEXT ? MM_TEXT : 0;
 }
-int GetMapMode(HDC handle) { return Find_DC(handle) ? MM_TEXT : 0; }
+int GetMapMode(HDC handle) {
+  return Find_DC(handle) ? MM_TEXT : 0;
+}
 
 namespace {
 
@@ -183,7 +185,9 @@ BOOL GetViewportOrgEx(HDC handle, POINT* origin) {
   *origin = dc->state.viewport_org;
   return TRUE;
 }
-BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old) { return Set_Origin(dc, &DCState::window_org, x, y, false, old); }
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old) {
+  return Set_Origin(dc, &DCState::window_org, x, y, false, old);
+}
 BOOL GetWindowOrgEx(HDC handle, POINT* origin) {
   DC* dc = Find_DC(handle);
   if (!dc || !origin) return FALSE;

@@ -82,7 +82,9 @@ void Draw_Line(const DC& dc, const Target& target, POINT a, POINT b) {
   }
 }
 
-POINT To_Surface(const Target& target, int x, int y) { return POINT{x + target.dx, y + target.dy}; }
+POINT To_Surface(const Target& target, int x, int y) {
+  return POINT{x + target.dx, y + target.dy};
+}
 
 RECT Normalized(int left, int top, int right, int bottom) {
   return RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
@@ -254,7 +256,8 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   Fill_Rect_Brush(*dc, target, RECT{r.left + w, r.top + w, r.right - w, r.bottom - w}, *dc->state.brush,
                   dc->state.rop2);
   if (w == 1) {
-    const POINT corners[] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+    const POINT corners[] = {
+        {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
     if (r.right - r.left == 1 || r.bottom - r.top == 1) {
       Fill_Rect(target, r, Pen_Color(*dc, pen), dc->state.rop2);
       return TRUE;

@@ -3,16 +3,18 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <mutex>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "base/codepage.h"
 #include "base/strings.h"
@@ -41,7 +43,9 @@ FT_Library Library() {
   return library;
 }
 
-std::string Lower(std::string_view text) { return base::Ascii_Lower(text); }
+std::string Lower(std::string_view text) {
+  return base::Ascii_Lower(text);
+}
 
 std::string Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -103,7 +107,9 @@ const std::array<char32_t, 256>& Unicode_Table() {
   return table;
 }
 
-int Ceil_Pixels(double value) { return static_cast<int>(std::ceil(value - 1e-6)); }
+int Ceil_Pixels(double value) {
+  return static_cast<int>(std::ceil(value - 1e-6));
+}
 
 // Loads one glyph with the font's settings; the slot then has its advance (and outline).
 bool Load_Glyph(const RealizedFont& font, uint32_t index) {
@@ -117,7 +123,27 @@ bool Load_Glyph(const RealizedFont& font, uint32_t index) {
   return true;
 }
 
-int Whole_Advance(FT_Pos advance) { return static_cast<int>((advance + 32) >> 6); }
+int Whole_Advance(FT_Pos advance) {
+  return static_cast<int>((advance + 32) >> 6);
+}
+
+// The average character width as fonts of the system's time stated it: lowercase letters and
+// the space weighted by their frequency in English text. Newer fonts state an average over all
+// their glyphs, which is wider and would make layouts based on it wider than they were.
+int Average_Width(FT_Face face, double scale) {
+  static constexpr std::pair<char, int> kWeights[] = {
+      {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14}, {'h', 42}, {'i', 63},
+      {'j', 3},  {'k', 6},  {'l', 35}, {'m', 20}, {'n', 56},  {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49},
+      {'s', 56}, {'t', 71}, {'u', 31}, {'v', 10}, {'w', 18},  {'x', 3},  {'y', 18}, {'z', 2},  {' ', 166}};
+  double total = 0;
+  for (const auto& [character, weight] : kWeights) {
+    FT_Fixed advance = 0;
+    const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(character));
+    if (index == 0 || FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+    total += static_cast<double>(advance) * weight;
+  }
+  return static_cast<int>(std::lround(total / 1000.0 * scale));
+}
 
 void Compute_Metrics(RealizedFont& font, const LOGFONTA& logfont, FT_Face face) {
   const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -152,8 +178,7 @@ void Compute_Metrics(RealizedFont& font, const LOGFONTA& logfont, FT_Face face) 
                              ? static_cast<int>(std::lround(os2->yStrikeoutPosition * scale))
                              : std::max(1, font.em * 3 / 10);
   font.fixed_pitch = FT_IS_FIXED_WIDTH(face);
-  const int average = os2 && os2->xAvgCharWidth > 0 ? static_cast<int>(std::lround(os2->xAvgCharWidth * scale)) : 0;
-  font.average_width = average;
+  font.average_width = Average_Width(face, scale);
 }
 
 std::shared_ptr<RealizedFont> Realize(const LOGFONTA& logfont, const std::string& family) {
@@ -172,8 +197,8 @@ std::shared_ptr<RealizedFont> Realize(const LOGFONTA& logfont, const std::string
     face = nullptr;
   if (!face) {
     // No font installed: text is measured by a plain cell and draws nothing.
-    font->em = logfont.lfHeight < 0 ? std::min(-static_cast<int64_t>(logfont.lfHeight), int64_t{kLargestEm})
-                                    : kDefaultEm;
+    font->em =
+        logfont.lfHeight < 0 ? std::min(-static_cast<int64_t>(logfont.lfHeight), int64_t{kLargestEm}) : kDefaultEm;
     font->ascent = font->em * 4 / 5;
     font->descent = font->em - font->ascent;
     font->average_width = std::max(1, font->em / 2);
@@ -254,10 +279,12 @@ std::string Mapped_Family(const char* face_name) {
   std::string name = face_name ? std::string(face_name, strnlen(face_name, LF_FACESIZE)) : std::string();
   name = Trim(name);
   static const std::map<std::string, std::string> kMapping = {
-      {"ms sans serif", "Liberation Sans"}, {"ms shell dlg", "Liberation Sans"},   {"ms shell dlg 2", "Liberation Sans"},
-      {"arial", "Liberation Sans"},         {"helvetica", "Liberation Sans"},      {"system", "Liberation Sans"},
-      {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},     {"ms serif", "Liberation Serif"},
-      {"courier new", "Liberation Mono"},   {"courier", "Liberation Mono"},        {"fixedsys", "Liberation Mono"},
+      {"ms sans serif", "Liberation Sans"},    {"ms shell dlg", "Liberation Sans"},
+      {"ms shell dlg 2", "Liberation Sans"},   {"arial", "Liberation Sans"},
+      {"helvetica", "Liberation Sans"},        {"system", "Liberation Sans"},
+      {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},
+      {"ms serif", "Liberation Serif"},        {"courier new", "Liberation Mono"},
+      {"courier", "Liberation Mono"},          {"fixedsys", "Liberation Mono"},
       {"terminal", "Liberation Mono"}};
   const std::string key = Lower(name);
   if (auto it = kMapping.find(key); it != kMapping.end()) return it->second;

@@ -17,7 +17,7 @@ namespace gdi::detail {
 
 struct Glyph {
   int left = 0;  // ink offset from the pen position
-  int top = 0;      // ink rows above the baseline
+  int top = 0;   // ink rows above the baseline
   int width = 0;
   int height = 0;
   std::vector<uint8_t> coverage;  // width x height, 0..255

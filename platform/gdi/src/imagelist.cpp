@@ -24,7 +24,9 @@ struct ImageList : Object {
   std::vector<Image> images;
 };
 
-ImageList* Find_List(HIMAGELIST handle) { return Find_As<ImageList>(handle, Kind::kImageList); }
+ImageList* Find_List(HIMAGELIST handle) {
+  return Find_As<ImageList>(handle, Kind::kImageList);
+}
 
 // Cuts a strip into images; is_transparent(x, y) tells the strip's transparent pixels.
 template <typename Transparent>

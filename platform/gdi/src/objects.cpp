@@ -162,10 +162,18 @@ void Release_State(const DCState& state) {
   Release(state.font);
 }
 
-Pen* Stock_Pen(int index) { return static_cast<Pen*>(Stock().table[index]); }
-Brush* Stock_Brush(int index) { return static_cast<Brush*>(Stock().table[index]); }
-Font* Stock_Font(int index) { return static_cast<Font*>(Stock().table[index]); }
-Bitmap* Default_Bitmap() { return Stock().default_bitmap; }
+Pen* Stock_Pen(int index) {
+  return static_cast<Pen*>(Stock().table[index]);
+}
+Brush* Stock_Brush(int index) {
+  return static_cast<Brush*>(Stock().table[index]);
+}
+Font* Stock_Font(int index) {
+  return static_cast<Font*>(Stock().table[index]);
+}
+Bitmap* Default_Bitmap() {
+  return Stock().default_bitmap;
+}
 
 DCState Default_State() {
   DCState state;
@@ -310,8 +318,12 @@ BOOL Delete(const void* handle) {
 
 }  // namespace
 
-BOOL DeleteObject(HGDIOBJ object) { return Delete(object); }
-BOOL DeleteObject(HRGN region) { return Delete(region); }
+BOOL DeleteObject(HGDIOBJ object) {
+  return Delete(object);
+}
+BOOL DeleteObject(HRGN region) {
+  return Delete(region);
+}
 
 DWORD GetObjectType(HGDIOBJ handle) {
   Object* object = Find(handle);
@@ -437,7 +449,9 @@ int CombineRgn(HRGN result_handle, HRGN a_handle, HRGN b_handle, int mode) {
 
 // System colours.
 
-DWORD GetSysColor(int index) { return index >= 0 && index < kSysColorCount ? kClassicColors[index] : 0; }
+DWORD GetSysColor(int index) {
+  return index >= 0 && index < kSysColorCount ? kClassicColors[index] : 0;
+}
 
 HBRUSH GetSysColorBrush(int index) {
   if (index < 0 || index >= kSysColorCount) return nullptr;

@@ -103,7 +103,9 @@ T* Find_As(const void* handle, Kind kind) {
   Object* object = Find(handle);
   return object && object->kind == kind ? static_cast<T*>(object) : nullptr;
 }
-inline DC* Find_DC(HDC dc) { return Find_As<DC>(dc, Kind::kDC); }
+inline DC* Find_DC(HDC dc) {
+  return Find_As<DC>(dc, Kind::kDC);
+}
 
 template <typename Handle>
 Handle Handle_Of(Object* object) {

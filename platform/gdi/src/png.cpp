@@ -20,6 +20,7 @@ namespace {
 
 constexpr png_uint_32 kLargestSide = 16384;
 constexpr uint64_t kLargestPixels = uint64_t{1} << 26;
+constexpr uint64_t kDeflateRatio = 1100;  // deflate expands at most about 1032 times
 
 bool Write_All(int fd, const void* data, size_t size) {
   const auto* bytes = static_cast<const char*>(data);
@@ -66,8 +67,11 @@ bool Decode_Png(const void* data, size_t size, Surface* surface) {
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+  // Even at one bit per pixel, the picture's rows cannot come from fewer compressed bytes than
+  // deflate's best ratio allows: such a header lies, and is refused before allocating for it.
+  const uint64_t least_raw_bytes = uint64_t{image.height} * (1 + (uint64_t{image.width} + 7) / 8);
   if (image.width == 0 || image.height == 0 || image.width > kLargestSide || image.height > kLargestSide ||
-      uint64_t{image.width} * image.height > kLargestPixels) {
+      uint64_t{image.width} * image.height > kLargestPixels || least_raw_bytes > uint64_t{size} * kDeflateRatio) {
     png_image_free(&image);
     return false;
   }

@@ -49,7 +49,7 @@ void Blend_Glyph(const Target& target, const RECT& clip, int x, int baseline, co
 
 struct TextRun {
   std::string_view text;
-  const int* dx = nullptr;            // advances, or the font's when null
+  const int* dx = nullptr;                        // advances, or the font's when null
   const std::vector<bool>* underlined = nullptr;  // characters underlined as mnemonics
   bool draw_text = true;
 };
@@ -63,8 +63,9 @@ void Draw_Run(const DC& dc, const Target& target, RECT clip, int x, int top, con
   for (size_t i = 0; i < run.text.size(); ++i)
     width += run.dx ? run.dx[i] : font.advances[static_cast<uint8_t>(run.text[i])];
   const Target clipped{target.surface, clip, target.dx, target.dy};
-  if (opaque) Fill_Rect(clipped, RECT{x, top, x + width, top + font.Height()}, Pixel_From_Colorref(dc.state.bk_color),
-                        R2_COPYPEN);
+  if (opaque)
+    Fill_Rect(clipped, RECT{x, top, x + width, top + font.Height()}, Pixel_From_Colorref(dc.state.bk_color),
+              R2_COPYPEN);
   const uint32_t color = Pixel_From_Colorref(dc.state.text_color);
   const int baseline = top + font.ascent;
   int pen = x;
@@ -307,8 +308,8 @@ int DrawTextA(HDC handle, const char* text_pointer, int count, RECT* rect, UINT 
   // Paragraphs, then lines.
   std::vector<Line> lines;
   const auto add_paragraph = [&](std::string_view paragraph) {
-    Line line = prefixes ? Strip_Prefixes(paragraph)
-                         : Line{std::string(paragraph), std::vector<bool>(paragraph.size(), false)};
+    Line line =
+        prefixes ? Strip_Prefixes(paragraph) : Line{std::string(paragraph), std::vector<bool>(paragraph.size(), false)};
     if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
       Wrap(font, line, width, format & DT_EDITCONTROL, lines);
     } else {

@@ -1,14 +1,16 @@
+#include "gdi/bitmap.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "canvas.h"
-#include "gdi/bitmap.h"
 #include "gdi/imagelist.h"
 #include "gdi/png.h"
 
@@ -55,7 +57,9 @@ TEST(Blit, CopyAndCombine) {
     DWORD rop;
     COLORREF expected;  // red source over d
   };
-  const Case cases[] = {{SRCAND, RGB(0x0F, 0, 0)}, {SRCPAINT, RGB(0xFF, 0xF0, 0x33)}, {SRCINVERT, RGB(0xF0, 0xF0, 0x33)},
+  const Case cases[] = {{SRCAND, RGB(0x0F, 0, 0)},
+                        {SRCPAINT, RGB(0xFF, 0xF0, 0x33)},
+                        {SRCINVERT, RGB(0xF0, 0xF0, 0x33)},
                         {NOTSRCCOPY, RGB(0, 0xFF, 0xFF)}};
   for (const Case& c : cases) {
     Canvas target(4, 4, d);
@@ -169,10 +173,41 @@ TEST(Bitmaps, SetDIBitsPalettedBottomUp) {
   DeleteObject(bitmap);
 }
 
+TEST(Bitmaps, PackedDibFromFileBytes) {
+  // 3 x 2, 4 bits, two colours, bottom-up; rows padded to 4 bytes.
+  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER));
+  const BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 3, 2, 1, 4, BI_RGB, 0, 0, 0, 2, 0};
+  std::memcpy(dib.data(), &header, sizeof header);
+  for (uint8_t byte : {0, 0, 255, 0, /* red */ 255, 0, 0, 0 /* blue */}) dib.push_back(byte);
+  for (uint8_t byte : {0x01, 0x00, 0, 0, /* bottom: red blue red */ 0x11, 0x00, 0, 0 /* top: blue blue red */})
+    dib.push_back(byte);
+  int lines = -1;
+  HBITMAP bitmap = gdi::Create_Bitmap_From_Packed_Dib(dib.data() + 0, dib.size(), &lines);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(lines, 2);
+  const gdi::Surface& s = *gdi::Bitmap_Surface(bitmap);
+  EXPECT_EQ(s.Get_Pixel(0, 1), 0xFF0000u);
+  EXPECT_EQ(s.Get_Pixel(1, 1), 0x0000FFu);
+  EXPECT_EQ(s.Get_Pixel(1, 0), 0x0000FFu);
+  EXPECT_EQ(s.Get_Pixel(2, 0), 0xFF0000u);
+  DeleteObject(bitmap);
+
+  // Data cut short anywhere is refused.
+  EXPECT_EQ(gdi::Create_Bitmap_From_Packed_Dib(dib.data(), dib.size() - 1, &lines), nullptr);
+  EXPECT_EQ(lines, 0);
+  EXPECT_EQ(gdi::Create_Bitmap_From_Packed_Dib(dib.data(), sizeof(BITMAPINFOHEADER) + 4, &lines), nullptr);
+  EXPECT_EQ(gdi::Create_Bitmap_From_Packed_Dib(dib.data(), 20, &lines), nullptr);
+  BITMAPINFOHEADER huge = header;
+  huge.biWidth = 1 << 30;
+  std::memcpy(dib.data(), &huge, sizeof huge);
+  EXPECT_EQ(gdi::Create_Bitmap_From_Packed_Dib(dib.data(), dib.size(), &lines), nullptr);
+}
+
 TEST(ImageLists, StripsTransparencyAndStates) {
   // A strip of three 2 x 2 images; green is transparent.
-  MemoryPicture strip(6, 2, {kRed, kGreen, kBlue, kBlue, kGreen, kGreen,  //
-                             kGreen, kRed, kBlue, kGreen, kWhite, kGreen});
+  MemoryPicture strip(6, 2,
+                      {kRed, kGreen, kBlue, kBlue, kGreen, kGreen,  //
+                       kGreen, kRed, kBlue, kGreen, kWhite, kGreen});
   SelectObject(strip.dc, strip.old);  // an image list reads the bitmap directly
   HIMAGELIST list = ImageList_Create(2, 2, ILC_COLOR24 | ILC_MASK, 3, 1);
   EXPECT_EQ(ImageList_AddMasked(list, strip.bitmap, kGreen), 0);

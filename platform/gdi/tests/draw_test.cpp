@@ -14,7 +14,7 @@ TEST(Lines, EndPointIsNotPaintedAndEveryStepIs) {
   struct Case {
     POINT from, to;
   };
-  const Case cases[] = {{{5, 5}, {40, 5}},  {{40, 8}, {5, 8}},   {{5, 5}, {5, 40}},
+  const Case cases[] = {{{5, 5}, {40, 5}},    {{40, 8}, {5, 8}},    {{5, 5}, {5, 40}},
                         {{10, 10}, {30, 30}}, {{30, 10}, {10, 30}}, {{10, 10}, {17, 40}}};
   for (const Case& c : cases) {
     Canvas canvas;
@@ -153,8 +153,8 @@ TEST(Clip, NothingIsDrawnOutsideTheClip) {
   DeleteObject(region);
   std::fill(surface.pixels.begin(), surface.pixels.end(), 0xFFFFFF);
   SetViewportOrgEx(dc, 1, 1, nullptr);
-  SetPixel(dc, 1, 0, kBlack);   // device (2, 1): inside
-  SetPixel(dc, 3, 3, kBlack);   // device (4, 4): outside
+  SetPixel(dc, 1, 0, kBlack);  // device (2, 1): inside
+  SetPixel(dc, 3, 3, kBlack);  // device (4, 4): outside
   EXPECT_EQ(surface.Get_Pixel(12, 6), 0u);
   EXPECT_EQ(surface.Get_Pixel(14, 9), 0xFFFFFFu);
   SelectClipRgn(dc, nullptr);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "canvas.h"
 
@@ -56,10 +58,14 @@ TEST(Fonts, FacesMapToInstalledMetricCompatibleOnes) {
   const struct {
     const char* asked;
     const char* used;
-  } cases[] = {{"MS Sans Serif", "Liberation Sans"},    {"Arial", "Liberation Sans"},
-               {"Helvetica", "Liberation Sans"},        {"Times New Roman", "Liberation Serif"},
-               {"Courier New", "Liberation Mono"},      {"No Such Face At All", "Liberation Sans"},
-               {"", "Liberation Sans"},                 {"DejaVu Sans", "DejaVu Sans"}};
+  } cases[] = {{"MS Sans Serif", "Liberation Sans"},
+               {"Arial", "Liberation Sans"},
+               {"Helvetica", "Liberation Sans"},
+               {"Times New Roman", "Liberation Serif"},
+               {"Courier New", "Liberation Mono"},
+               {"No Such Face At All", "Liberation Sans"},
+               {"", "Liberation Sans"},
+               {"DejaVu Sans", "DejaVu Sans"}};
   for (const auto& c : cases) {
     TextCanvas canvas(Make_Font(c.asked, -12));
     char face[LF_FACESIZE] = {};
@@ -80,8 +86,9 @@ TEST(Fonts, HeightsWeightsAndMetrics) {
   ASSERT_TRUE(GetTextMetrics(character.dc, &tm));
   EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 12);  // negative: character height
   EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
-  EXPECT_GT(tm.tmAveCharWidth, 3);
-  EXPECT_LT(tm.tmAveCharWidth, 9);
+  // The average width weighs lowercase letters by their frequency, as the system's layouts
+  // (dialog units, columns of "average characters") assume: 5 pixels for 12-pixel Arial.
+  EXPECT_EQ(tm.tmAveCharWidth, 5);
   EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
   EXPECT_EQ(tm.tmWeight, FW_NORMAL);
   EXPECT_GE(tm.tmExternalLeading, 0);
@@ -106,12 +113,10 @@ TEST(Text, ExtentsMatchTheDrawnPixels) {
     int weight;
     bool italic;
     const char* text;
-  } cases[] = {{"Arial", -12, FW_NORMAL, false, "Hello, World H"},
-               {"MS Sans Serif", -11, FW_BOLD, false, "Bold text MH"},
-               {"Times New Roman", -16, FW_NORMAL, false, "Serif NH"},
-               {"Courier New", -13, FW_NORMAL, false, "mono 1234 M"},
-               {"Arial", -14, FW_NORMAL, true, "Slanted AH"},
-               {"Arial", 24, FW_NORMAL, false, "Big \xC9t\xE9 H"}};
+  } cases[] = {
+      {"Arial", -12, FW_NORMAL, false, "Hello, World H"},     {"MS Sans Serif", -11, FW_BOLD, false, "Bold text MH"},
+      {"Times New Roman", -16, FW_NORMAL, false, "Serif NH"}, {"Courier New", -13, FW_NORMAL, false, "mono 1234 M"},
+      {"Arial", -14, FW_NORMAL, true, "Slanted AH"},          {"Arial", 24, FW_NORMAL, false, "Big \xC9t\xE9 H"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     TextCanvas canvas(Make_Font(c.face, c.height, c.weight, c.italic));
@@ -318,6 +323,25 @@ TEST(DisabledText, EmbossedAndGrayed) {
   EXPECT_GT(gray.Count(GetSysColor(COLOR_GRAYTEXT)), 0);
   EXPECT_EQ(gray.Count(kBlack), 0);
   EXPECT_EQ(GetTextColor(gray.dc), kBlack);  // the DC's colours are left as they were
+}
+
+TEST(Text, ThreadsShareFontsAndGlyphs) {
+  // Glyphs are rendered on first use; threads drawing the same new font at once must agree.
+  const auto draw = [](gdi::Surface* surface) {
+    HDC dc = gdi::Create_Surface_DC(surface, POINT{0, 0}, RECT{0, 0, surface->width, surface->height});
+    HFONT font = Make_Font("Arial", -17, FW_BOLD, true);
+    HGDIOBJ old = SelectObject(dc, font);
+    for (int i = 0; i < 20; ++i) TextOut(dc, 2, 2, "Shared glyphs \xE0\xE9\xEE", 17);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    gdi::Delete_Surface_DC(dc);
+  };
+  std::vector<gdi::Surface> surfaces(4, gdi::Surface(200, 30, 0xFFFFFF));
+  std::vector<std::thread> threads;
+  for (gdi::Surface& surface : surfaces) threads.emplace_back(draw, &surface);
+  for (std::thread& thread : threads) thread.join();
+  for (const gdi::Surface& surface : surfaces) EXPECT_EQ(surface.pixels, surfaces[0].pixels);
+  EXPECT_NE(surfaces[0].pixels, gdi::Surface(200, 30, 0xFFFFFF).pixels);
 }
 
 }  // namespace

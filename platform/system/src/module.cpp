@@ -24,7 +24,9 @@ std::string Program_File() {
 
 }  // namespace
 
-HMODULE LoadLibraryA(LPCSTR path) { return LoadLibraryExA(path, nullptr, 0); }
+HMODULE LoadLibraryA(LPCSTR path) {
+  return LoadLibraryExA(path, nullptr, 0);
+}
 
 HMODULE LoadLibraryExA(LPCSTR path, HANDLE, DWORD) {
   if (!path || !*path) {

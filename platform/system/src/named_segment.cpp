@@ -36,7 +36,9 @@ struct Header {
 
 constexpr size_t kDataOffset = (sizeof(Header) + 63) & ~size_t{63};
 
-Header* Header_Of(void* base) { return static_cast<Header*>(base); }
+Header* Header_Of(void* base) {
+  return static_cast<Header*>(base);
+}
 
 std::string Shm_Name(const char* name) {
   std::string result = "/quillex-" + std::to_string(getuid()) + "-";
@@ -260,9 +262,13 @@ NamedSegment::~NamedSegment() {
   munmap(base_, length_);
 }
 
-void* NamedSegment::Data() const { return static_cast<char*>(base_) + kDataOffset; }
+void* NamedSegment::Data() const {
+  return static_cast<char*>(base_) + kDataOffset;
+}
 
-size_t NamedSegment::Data_Size() const { return length_ - kDataOffset; }
+size_t NamedSegment::Data_Size() const {
+  return length_ - kDataOffset;
+}
 
 void NamedSegment::With_Guard(const std::function<void()>& action) {
   Header* header = Header_Of(base_);

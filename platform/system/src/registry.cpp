@@ -127,7 +127,9 @@ LSTATUS Modify_Hive(int hive, const std::function<LSTATUS(RegistryKey* root, boo
   return result;
 }
 
-LSTATUS Error(DWORD code) { return static_cast<LSTATUS>(code); }
+LSTATUS Error(DWORD code) {
+  return static_cast<LSTATUS>(code);
+}
 
 // The handle's key with sub_key appended; false when the handle is unknown or a name is bad.
 LSTATUS Resolve_Sub_Key(HKEY key, LPCSTR sub_key, int* hive, KeyPath* path) {
@@ -174,8 +176,8 @@ LSTATUS Copy_Data(const RegistryValue& value, LPDWORD type, LPBYTE data, LPDWORD
 
 }  // namespace
 
-LSTATUS RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD, LPSTR, DWORD, REGSAM, const SECURITY_ATTRIBUTES*,
-                        PHKEY result, LPDWORD disposition) {
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD, LPSTR, DWORD, REGSAM, const SECURITY_ATTRIBUTES*, PHKEY result,
+                        LPDWORD disposition) {
   if (!result) return Error(ERROR_INVALID_PARAMETER);
   *result = nullptr;
   int hive;

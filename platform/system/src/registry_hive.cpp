@@ -13,7 +13,9 @@ constexpr DWORD kRegExpandSz = 2;
 constexpr DWORD kRegDword = 4;
 constexpr size_t kMaxKeyName = 255;
 
-bool Same_Name(std::string_view a, std::string_view b) { return base::Compare_No_Case(a, b) == 0; }
+bool Same_Name(std::string_view a, std::string_view b) {
+  return base::Compare_No_Case(a, b) == 0;
+}
 
 void Append_Quoted(std::string* out, std::string_view text) {
   out->push_back('"');
@@ -225,8 +227,8 @@ RegistryKey* RegistryKey::Find_Or_Add_Subkey(std::string_view subkey_name, bool*
 }
 
 bool RegistryKey::Remove_Subkey(std::string_view subkey_name) {
-  auto found = std::find_if(subkeys.begin(), subkeys.end(),
-                            [&](const auto& key) { return Same_Name(key->name, subkey_name); });
+  auto found =
+      std::find_if(subkeys.begin(), subkeys.end(), [&](const auto& key) { return Same_Name(key->name, subkey_name); });
   if (found == subkeys.end()) return false;
   subkeys.erase(found);
   return true;

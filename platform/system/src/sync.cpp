@@ -160,9 +160,8 @@ BOOL CloseHandle(HANDLE object) {
 }
 
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCSTR name) {
-  return Open_Object<MutexObject>(SegmentKind::kMutex, name, sizeof(pthread_mutex_t), true, [&](void* data) {
-    MutexObject::Set_Up(data, initial_owner);
-  });
+  return Open_Object<MutexObject>(SegmentKind::kMutex, name, sizeof(pthread_mutex_t), true,
+                                  [&](void* data) { MutexObject::Set_Up(data, initial_owner); });
 }
 
 HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) {
@@ -257,21 +256,31 @@ BOOL UnmapViewOfFile(LPCVOID view) {
   return TRUE;
 }
 
-void InitializeCriticalSection(LPCRITICAL_SECTION section) { section->lock = new std::recursive_mutex(); }
+void InitializeCriticalSection(LPCRITICAL_SECTION section) {
+  section->lock = new std::recursive_mutex();
+}
 
-void EnterCriticalSection(LPCRITICAL_SECTION section) { static_cast<std::recursive_mutex*>(section->lock)->lock(); }
+void EnterCriticalSection(LPCRITICAL_SECTION section) {
+  static_cast<std::recursive_mutex*>(section->lock)->lock();
+}
 
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
   return static_cast<std::recursive_mutex*>(section->lock)->try_lock() ? TRUE : FALSE;
 }
 
-void LeaveCriticalSection(LPCRITICAL_SECTION section) { static_cast<std::recursive_mutex*>(section->lock)->unlock(); }
+void LeaveCriticalSection(LPCRITICAL_SECTION section) {
+  static_cast<std::recursive_mutex*>(section->lock)->unlock();
+}
 
 void DeleteCriticalSection(LPCRITICAL_SECTION section) {
   delete static_cast<std::recursive_mutex*>(section->lock);
   section->lock = nullptr;
 }
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+DWORD GetCurrentProcessId() {
+  return static_cast<DWORD>(getpid());
+}
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
+DWORD GetCurrentThreadId() {
+  return static_cast<DWORD>(gettid());
+}

@@ -68,8 +68,8 @@ bool Read_Version(LPCSTR file_name, VS_FIXEDFILEINFO* info) {
       found = true;
     } else {
       // Keep enough of the end for a record that straddles two chunks.
-      size_t keep = std::min(window.size(), hit != window.end() ? static_cast<size_t>(window.end() - hit)
-                                                                 : kRecordSize - 1);
+      size_t keep =
+          std::min(window.size(), hit != window.end() ? static_cast<size_t>(window.end() - hit) : kRecordSize - 1);
       window.erase(window.begin(), window.end() - static_cast<std::ptrdiff_t>(keep));
     }
   }

@@ -25,9 +25,9 @@ class RegistryTest : public ::testing::Test {
     return key;
   }
   static void Set_Text(HKEY key, const char* name, const std::string& text) {
-    ASSERT_EQ(ERROR_SUCCESS, static_cast<DWORD>(RegSetValueExA(key, name, 0, REG_SZ,
-                                                               reinterpret_cast<const BYTE*>(text.c_str()),
-                                                               static_cast<DWORD>(text.size() + 1))));
+    ASSERT_EQ(ERROR_SUCCESS,
+              static_cast<DWORD>(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                                static_cast<DWORD>(text.size() + 1))));
   }
   static std::string Query_Text(HKEY key, const char* name) {
     char buffer[256];
@@ -54,14 +54,14 @@ TEST_F(RegistryTest, ValuesRoundTripWithTheirTypesAndSizes) {
   RegCloseKey(key);
 
   HKEY read = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, static_cast<DWORD>(RegOpenKeyExA(HKEY_CURRENT_USER,
-                                                            "software\\TARNWICK SOFTWARE\\cellarist\\preferences", 0,
-                                                            KEY_READ, &read)));
+  ASSERT_EQ(ERROR_SUCCESS,
+            static_cast<DWORD>(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\TARNWICK SOFTWARE\\cellarist\\preferences",
+                                             0, KEY_READ, &read)));
   EXPECT_EQ(std::string("Arial", 6), Query_Text(read, "facename"));  // the terminating zero is kept
   EXPECT_EQ(std::string("default", 8), Query_Text(read, ""));
   DWORD type = 0, got = 0, size = sizeof got;
-  ASSERT_EQ(ERROR_SUCCESS,
-            static_cast<DWORD>(RegQueryValueExA(read, "PageSize", nullptr, &type, reinterpret_cast<BYTE*>(&got), &size)));
+  ASSERT_EQ(ERROR_SUCCESS, static_cast<DWORD>(RegQueryValueExA(read, "PageSize", nullptr, &type,
+                                                               reinterpret_cast<BYTE*>(&got), &size)));
   EXPECT_EQ(REG_DWORD, type);
   EXPECT_EQ(50u, got);
 
@@ -74,7 +74,8 @@ TEST_F(RegistryTest, ValuesRoundTripWithTheirTypesAndSizes) {
   EXPECT_EQ(ERROR_MORE_DATA, static_cast<DWORD>(RegQueryValueExA(read, "FaceName", nullptr, nullptr,
                                                                  reinterpret_cast<BYTE*>(small), &size)));
   EXPECT_EQ(6u, size);
-  EXPECT_EQ(ERROR_FILE_NOT_FOUND, static_cast<DWORD>(RegQueryValueExA(read, "Missing", nullptr, nullptr, nullptr, &size)));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+            static_cast<DWORD>(RegQueryValueExA(read, "Missing", nullptr, nullptr, nullptr, &size)));
   RegCloseKey(read);
 
   HKEY again = Create(HKEY_CURRENT_USER, "Software\\Tarnwick Software\\Cellarist\\Preferences", &disposition);
@@ -90,9 +91,8 @@ TEST_F(RegistryTest, HivesAreSeparateAndMissingKeysAreReported) {
   EXPECT_EQ(ERROR_SUCCESS, static_cast<DWORD>(RegOpenKeyExA(HKEY_CLASSES_ROOT, "clsid", 0, KEY_READ, &key)));
   RegCloseKey(key);
   EXPECT_EQ(ERROR_INVALID_HANDLE, static_cast<DWORD>(RegCloseKey(reinterpret_cast<HKEY>(0x1234))));
-  EXPECT_EQ(ERROR_INVALID_PARAMETER,
-            static_cast<DWORD>(RegCreateKeyExA(HKEY_CURRENT_USER, "bad\x01name", 0, nullptr, 0, KEY_WRITE, nullptr,
-                                               &key, nullptr)));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, static_cast<DWORD>(RegCreateKeyExA(HKEY_CURRENT_USER, "bad\x01name", 0, nullptr, 0,
+                                                                        KEY_WRITE, nullptr, &key, nullptr)));
 }
 
 TEST_F(RegistryTest, SubkeysEnumerateInOrderKeepingTheirCase) {
@@ -119,7 +119,8 @@ TEST_F(RegistryTest, SubkeysEnumerateInOrderKeepingTheirCase) {
   }
   EXPECT_EQ((std::vector<std::string>{"alpha", "Beta", "Quillex"}), names);
   DWORD length = 3;
-  EXPECT_EQ(ERROR_MORE_DATA, static_cast<DWORD>(RegEnumKeyExA(parent, 2, name, &length, nullptr, nullptr, nullptr, nullptr)));
+  EXPECT_EQ(ERROR_MORE_DATA,
+            static_cast<DWORD>(RegEnumKeyExA(parent, 2, name, &length, nullptr, nullptr, nullptr, nullptr)));
   RegCloseKey(parent);
 }
 
@@ -139,8 +140,8 @@ TEST_F(RegistryTest, DeletingKeysAndValues) {
   // The open handle of a deleted key reports it.
   DWORD size = 0;
   EXPECT_EQ(ERROR_KEY_DELETED, static_cast<DWORD>(RegQueryValueExA(clsid, nullptr, nullptr, nullptr, nullptr, &size)));
-  EXPECT_EQ(ERROR_KEY_DELETED, static_cast<DWORD>(RegSetValueExA(clsid, nullptr, 0, REG_SZ,
-                                                                  reinterpret_cast<const BYTE*>("x"), 2)));
+  EXPECT_EQ(ERROR_KEY_DELETED,
+            static_cast<DWORD>(RegSetValueExA(clsid, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2)));
   RegCloseKey(clsid);
   RegCloseKey(root);
 }
@@ -153,7 +154,7 @@ TEST_F(RegistryTest, HiveIsAReadableTextFile) {
   std::stringstream text;
   text << file.rdbuf();
   EXPECT_NE(std::string::npos, text.str().find("[Software\\Tarnwick Software\\Quillex]\n"
-                                                "\"Path\"=sz:\"/opt/quillex \\\"x\\\"\\x00\"\n"));
+                                               "\"Path\"=sz:\"/opt/quillex \\\"x\\\"\\x00\"\n"));
 }
 
 TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNoKey) {
@@ -168,8 +169,8 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNoKey) {
       for (int k = 0; k < kKeysEach; ++k) {
         std::string name = "Software\\Race\\P" + std::to_string(p) + "K" + std::to_string(k);
         HKEY key = nullptr;
-        ok = ok && RegCreateKeyExA(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                   nullptr) == ERROR_SUCCESS;
+        ok = ok && RegCreateKeyExA(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
+                       ERROR_SUCCESS;
         DWORD value = static_cast<DWORD>(p * 100 + k);
         ok = ok && RegSetValueExA(key, "N", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4) == ERROR_SUCCESS;
         RegCloseKey(key);

@@ -11,7 +11,9 @@
 namespace {
 
 // Names unique to this run, so that runs side by side do not meet.
-std::string Unique_Name(const char* base) { return std::string(base) + "-" + std::to_string(getpid()); }
+std::string Unique_Name(const char* base) {
+  return std::string(base) + "-" + std::to_string(getpid());
+}
 
 struct Counter {
   int inside;
@@ -22,8 +24,8 @@ struct Counter {
 TEST(NamedMutexTest, ProcessesTakeTurnsInside) {
   std::string mutex_name = Unique_Name("TurnMutex");
   std::string section_name = Unique_Name("TurnSection");
-  HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Counter),
-                                      section_name.c_str());
+  HANDLE section =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Counter), section_name.c_str());
   ASSERT_NE(nullptr, section);
   auto* counter = static_cast<Counter*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   ASSERT_NE(nullptr, counter);
@@ -101,8 +103,8 @@ TEST(NamedSemaphoreTest, SecondCopyFindsItAndReadsTheFirstCopysSection) {
   HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, semaphore_name.c_str());
   ASSERT_NE(nullptr, semaphore);
   EXPECT_EQ(ERROR_SUCCESS, GetLastError());
-  HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(HWND),
-                                      section_name.c_str());
+  HANDLE section =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(HWND), section_name.c_str());
   auto* instance = static_cast<HWND*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   ASSERT_NE(nullptr, instance);
   EXPECT_EQ(nullptr, *instance);  // a new section is zeroed
@@ -111,8 +113,8 @@ TEST(NamedSemaphoreTest, SecondCopyFindsItAndReadsTheFirstCopysSection) {
   ChildProcess second([&](ChildProcess&) {
     HANDLE mine = CreateSemaphoreA(nullptr, 0, 1, semaphore_name.c_str());
     if (!mine || GetLastError() != ERROR_ALREADY_EXISTS) return 1;
-    HANDLE shared = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(HWND),
-                                       section_name.c_str());
+    HANDLE shared =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(HWND), section_name.c_str());
     if (GetLastError() != ERROR_ALREADY_EXISTS) return 2;
     auto* seen = static_cast<HWND*>(MapViewOfFile(shared, FILE_MAP_READ, 0, 0, 0));
     return seen && *seen == reinterpret_cast<HWND>(0x12345678) ? 0 : 3;

@@ -50,7 +50,7 @@ CREATE TABLE keywords(
   first_of_key INTEGER NOT NULL,
   saved_seconds INTEGER,
   PRIMARY KEY(entry_id, position)) WITHOUT ROWID;
-CREATE INDEX keywords_by_key ON keywords(word_key, saved_seconds, entry_id) WHERE first_of_key = 1;
+CREATE INDEX keywords_by_key ON keywords(word_key, first_of_key, saved_seconds, entry_id);
 )sql";
 
 constexpr const char* kVersion1TextIndex = R"sql(
@@ -102,6 +102,10 @@ Connection::Connection(const std::string& path, bool create) : path_(path) {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     Exec("PRAGMA foreign_keys = ON");
     Exec("PRAGMA synchronous = FULL");
+    // Reads map the file instead of copying each page through a system call, and keep more
+    // pages at hand than the default 2 MB.
+    Exec("PRAGMA mmap_size = 1073741824");
+    Exec("PRAGMA cache_size = -32768");
     // Changing the journal mode needs a moment alone with the file: retry while others work.
     for (int attempt = 0;; ++attempt) {
       try {

@@ -1,19 +1,39 @@
 #include "vaultry/text_match.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "base/strings.h"
 
 namespace vaultry {
+namespace {
+
+// Lower_1252 as a table: searches fold every byte of every text they look at.
+const std::array<char, 256>& Fold_Table() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> folded{};
+    for (int byte = 0; byte < 256; ++byte) folded[byte] = base::Lower_1252(static_cast<char>(byte));
+    return folded;
+  }();
+  return table;
+}
+
+}  // namespace
 
 bool Text_Contains(std::string_view haystack, std::string_view needle, bool match_case, bool whole_word) {
   if (needle.empty() || needle.size() > haystack.size()) return false;
-  std::string folded_haystack, folded_needle;
+  // Searches run over many texts: the folded copies reuse their buffers.
+  thread_local std::string folded_haystack, folded_needle;
   std::string_view text = haystack, word = needle;
   if (!match_case) {
-    folded_haystack = base::Lower_1252(haystack);
-    folded_needle = base::Lower_1252(needle);
+    const std::array<char, 256>& table = Fold_Table();
+    auto fold = [&table](std::string& into, std::string_view from) {
+      into.resize(from.size());
+      for (size_t i = 0; i < from.size(); ++i) into[i] = table[static_cast<unsigned char>(from[i])];
+    };
+    fold(folded_haystack, haystack);
+    fold(folded_needle, needle);
     text = folded_haystack;
     word = folded_needle;
   }

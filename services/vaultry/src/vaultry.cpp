@@ -1,5 +1,7 @@
 #include "vaultry/vaultry.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -38,6 +40,8 @@ namespace {
 
 constexpr const char* kLocalMachine = "Local Machine";
 constexpr int kWriteAttempts = 12;
+// Up to this many text-index hits are ordered by looking up their rows; more by the date index.
+constexpr size_t kJoinLimit = 1000;
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                        "July",    "August",   "September", "October", "November", "December"};
@@ -63,6 +67,7 @@ ServiceState& State() {
 
 struct ThreadConnection {
   uint64_t generation = 0;
+  pid_t process = 0;
   std::unique_ptr<Connection> connection;
 };
 
@@ -78,8 +83,11 @@ Connection& Current_Connection() {
     path = state.path;
     generation = state.generation;
   }
+  // A connection must not cross a fork: the child leaves the parent's alone and opens its own.
+  if (t_connection.connection && t_connection.process != getpid()) static_cast<void>(t_connection.connection.release());
   if (!t_connection.connection || t_connection.generation != generation) {
     t_connection.connection.reset();
+    t_connection.process = getpid();
     t_connection.connection = std::make_unique<Connection>(path, true);
     t_connection.generation = generation;
   }
@@ -524,6 +532,7 @@ void Vaultry::Stop() {
       ++state.generation;
     }
   }
+  if (t_connection.connection && t_connection.process != getpid()) static_cast<void>(t_connection.connection.release());
   t_connection.connection.reset();
 }
 
@@ -647,13 +656,43 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
     sql += dates + " ORDER BY e.saved_seconds DESC, e.id DESC";
 
     return Read(db, [&] {
+      // Many hits of the index alone: mark them and walk the date index for the order, rather
+      // than looking up every hit's row.
+      if (exact) {
+        std::vector<int64_t> hits;
+        {
+          Query query(db, "SELECT rowid FROM entries_text WHERE entries_text MATCH ?1");
+          query.Bind(1, std::string_view(std::get<std::string>(bindings[0])));
+          while (query.Step()) hits.push_back(query.Int(0));
+        }
+        if (hits.size() > kJoinLimit) {
+          std::vector<bool> hit(static_cast<size_t>(*std::max_element(hits.begin(), hits.end())) + 1);
+          for (int64_t id : hits) hit[static_cast<size_t>(id)] = true;
+          Query query(db, "SELECT e.id FROM entries e WHERE 1" + dates + " ORDER BY e.saved_seconds DESC, e.id DESC");
+          Bind_All(query, std::vector<Binding>(bindings.begin() + 1, bindings.end()));
+          while (query.Step()) {
+            const int64_t id = query.Int(0);
+            if (id >= 0 && static_cast<size_t>(id) < hit.size() && hit[static_cast<size_t>(id)])
+              results.Add(static_cast<ULONG>(id));
+          }
+          return true;
+        }
+      }
       Query query(db, sql);
       Bind_All(query, bindings);
+      std::string decoded;
       while (query.Step()) {
         const auto id = static_cast<ULONG>(query.Int(0));
         bool found = exact;
-        for (int column = 1; !found && column <= (options.Search_URLs() ? 4 : 3); ++column)
-          found = Text_Contains(From_Db(query.Text(column)), needle, options.Match_Case(), options.Match_Whole_Word());
+        for (int column = 1; !found && column <= (options.Search_URLs() ? 4 : 3); ++column) {
+          // Pure ASCII reads the same in UTF-8 and Windows-1252: only other texts are converted.
+          std::string_view text = query.Text(column);
+          if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            decoded = From_Db(text);
+            text = decoded;
+          }
+          found = Text_Contains(text, needle, options.Match_Case(), options.Match_Whole_Word());
+        }
         if (found) results.Add(id);
       }
       return true;

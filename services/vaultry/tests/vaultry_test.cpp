@@ -311,6 +311,37 @@ TEST_F(KnowledgeBase, FindEntriesFollowsTheOptions) {
   EXPECT_EQ(Find("nothing"), Ids{});
 }
 
+TEST_F(KnowledgeBase, ManyHitsComeInTheSameOrder) {
+  const ULONG a = Category("A");
+  std::vector<std::unique_ptr<Entry>> entries;
+  std::vector<const Entry*> pointers;
+  for (int i = 0; i < 1300; ++i) {
+    // Dates out of order, some equal, so that the order comes from the date and then the ID.
+    entries.push_back(Make_Entry({a, At(2020 + i % 3, 1 + i % 12, 1 + i % 28, i % 24, 0, 0), "h", "",
+                                  i % 10 == 0 ? "other" : "Needle here", "text"}));
+    pointers.push_back(entries.back().get());
+  }
+  No_Throw([&] { return DBEntryManager().Save_Entries(pointers); });
+  std::vector<ULONG> expected;
+  for (ULONG id : Page({}, 0, 5000)) {
+    std::unique_ptr<Entry> entry(DBEntryManager().Load_Entry(id));
+    if (std::string(entry->Get_Title()) != "other") expected.push_back(id);
+  }
+  EXPECT_EQ(Find("needle"), expected);
+  CSearchOptions words;
+  words.Match_Whole_Word(true);
+  EXPECT_EQ(Find("needle", words), expected);
+  CSearchOptions year;
+  year.Start_Date(COleDateTime(2021, 1, 1, 0, 0, 0));
+  year.End_Date(COleDateTime(2021, 12, 31, 0, 0, 0));
+  const std::vector<ULONG> in_2021 = Find("needle", year);
+  EXPECT_EQ(in_2021.size(), 390u);
+  for (ULONG id : in_2021) {
+    std::unique_ptr<Entry> entry(DBEntryManager().Load_Entry(id));
+    EXPECT_EQ(entry->Get_Date().GetYear(), 2021);
+  }
+}
+
 TEST_F(KnowledgeBase, ViewsOfEachKind) {
   const ULONG b = Category("b");
   const ULONG a = Category("A");

@@ -13,6 +13,7 @@
 #include "base/codepage.h"
 #include "kb_commands.h"
 #include "usage_error.h"
+#include "user_commands.h"
 #include "browser/page_loader.h"
 #include "browser/url.h"
 #include "browser/web_browser.h"
@@ -43,6 +44,9 @@ constexpr const char* kHelp =
     "        --by word    sort alphabetically, words beginning with a digit last (default)\n"
     "        --by count   sort by count, highest first; equal counts alphabetically\n"
     "        --reverse    reverse the order\n"
+    "        --dictionary NAME  list only the words of that user dictionary\n"
+    "        --relevancy  print the relevancy summary of the page after the list\n"
+    "      Ignored words are never listed.\n"
     "  contexts PAGE WORD [--before N] [--after N]\n"
     "      Prints every context of the word in the page, one\n"
     "      'variant<TAB>frame<TAB>occurrence<TAB>text' line each: N words before and after\n"
@@ -58,11 +62,13 @@ constexpr const char* kHelpEnd =
     "  --help\n"
     "      Shows this text.\n";
 
-void Print_Help(std::ostream& out) { out << kHelp << kKbHelp << kHelpEnd; }
+void Print_Help(std::ostream& out) { out << kHelp << kUserFilesHelp << kKbHelp << kHelpEnd; }
 
 struct IndexOptions {
   wordlight::SortSettings sort;
   std::vector<std::string> files;
+  std::optional<std::string> dictionary;
+  bool relevancy = false;
 };
 
 IndexOptions Parse_Index_Options(const std::vector<std::string>& args) {
@@ -76,6 +82,15 @@ IndexOptions Parse_Index_Options(const std::vector<std::string>& args) {
       only_files = true;
     } else if (arg == "--reverse") {
       options.sort.order = 1;
+    } else if (arg == "--relevancy") {
+      options.relevancy = true;
+    } else if (arg == "--dictionary" || arg.starts_with("--dictionary=")) {
+      if (arg == "--dictionary") {
+        if (++i == args.size()) throw UsageError("option --dictionary needs a dictionary name");
+        options.dictionary = args[i];
+      } else {
+        options.dictionary = arg.substr(13);
+      }
     } else if (arg == "--by" || arg.starts_with("--by=")) {
       std::string column;
       if (arg == "--by") {
@@ -134,6 +149,7 @@ class PageWindow {
 
   pagewright::IWebBrowser2* Browser() const { return browser_.Get(); }
   const wordlight::WordTable& Words() const { return index_.Get_Word_Table(); }
+  const wordlight::HeadingWords& Headings() const { return index_.Get_Heading_Words(); }
 
  private:
   // The browser shows an error page for what it cannot read; the command says so instead.
@@ -153,21 +169,9 @@ class PageWindow {
   wordlight::BrowserEventForwarder forwarder_;
 };
 
-void Print_Listing(const wordlight::WordTable& table, const wordlight::SortSettings& sort, std::ostream& out) {
-  std::vector<const wordlight::WordEntry*> rows;
-  rows.reserve(table.Size());
-  for (const auto& entry : table.Get_Entries()) rows.push_back(entry.get());
-  std::sort(rows.begin(), rows.end(), [&](const wordlight::WordEntry* a, const wordlight::WordEntry* b) {
-    return wordlight::Compare_Words(a, b, sort) < 0;
-  });
-  std::string listing;
-  for (const wordlight::WordEntry* row : rows) {
-    listing += row->Get_Key();
-    listing += '\t';
-    listing += std::to_string(row->Get_Total());
-    listing += '\n';
-  }
-  out << listing;
+void Print_Listing(const wordlight::WordTable& table, const wordlight::HeadingWords& headings,
+                   const IndexOptions& options, std::ostream& out) {
+  out << List_Words(table, headings, options.sort, options.dictionary, options.relevancy);
 }
 
 // Adds every occurrence counted in one table to another.
@@ -197,12 +201,12 @@ int Run_Index(const std::vector<std::string>& args, std::ostream& out) {
   for (const std::string& page : pages) {
     PageWindow window(page);
     if (texts.empty() && pages.size() == 1) {
-      Print_Listing(window.Words(), options.sort, out);
+      Print_Listing(window.Words(), window.Headings(), options, out);
       return 0;
     }
     Merge_Into(table, window.Words());
   }
-  Print_Listing(table, options.sort, out);
+  Print_Listing(table, wordlight::HeadingWords(), options, out);
   return 0;
 }
 
@@ -336,6 +340,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (args[0] == "contexts") return Run_Contexts(args, out);
     if (args[0] == "select") return Run_Select(args, out);
     if (args[0] == "position") return Run_Position(args, out);
+    if (args[0] == "dict") return Run_Dict(args, out);
+    if (args[0] == "prefs") return Run_Prefs(args, out);
     throw UsageError("unknown command '" + args[0] + "' (try 'quillex --help')");
   } catch (const UsageError& e) {
     err << "quillex: " << e.message << '\n';

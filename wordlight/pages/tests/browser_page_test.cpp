@@ -104,6 +104,31 @@ TEST_F(IndexedPageTest, WithTheBarHiddenNothingIsReadUntilItIsShown) {
   EXPECT_TRUE(index.Get_Word_Table().Empty());
 }
 
+TEST_F(IndexedPageTest, ShowingTheBarWhileThePageLoadsReadsTheReadyFramesFirst) {
+  browser->Set_Stepwise(true);
+  browser->Navigate(Site(u"index.htm").c_str());
+  ASSERT_TRUE(browser->Complete_Next());  // menu
+  ASSERT_TRUE(browser->Complete_Next());  // tides
+  index.Set_Enabled(true);
+  EXPECT_FALSE(index.Is_Main_Indexed());
+  EXPECT_EQ(Counts("pick", "Pick"), "1:1");
+  EXPECT_EQ(Counts("tide", "tide"), "2:2");
+  EXPECT_EQ(Counts("skiff", "Skiff"), "-");  // boats has not loaded yet
+  browser->Complete_All();
+  EXPECT_TRUE(index.Is_Main_Indexed());
+  EXPECT_EQ(Counts("skiff", "Skiff"), "3:1");
+  EXPECT_EQ(Counts("pick", "Pick"), "1:1");  // read once
+  // Navigating the whole window empties the index and reads the new page.
+  browser->Set_Stepwise(false);
+  listener.events.clear();
+  browser->Navigate(Site(u"iframes.htm").c_str());
+  EXPECT_EQ(listener.events.front(), std::make_pair(INDEX_CLEARED, 0));
+  EXPECT_EQ(Counts("skiff", "Skiff"), "-");
+  EXPECT_EQ(Counts("between", "Between"), "0:1");
+  EXPECT_EQ(Counts("note", "note"), "2:1");
+  EXPECT_EQ(Counts("tide", "tide"), "1:2");
+}
+
 TEST_F(IndexedPageTest, EveryReferenceIsReleased) {
   index.Set_Enabled(true);
   browser->Navigate(Site(u"index.htm").c_str());

@@ -196,6 +196,7 @@ class HtmlWindow : public Object {
  private:
   friend class HtmlDocument;
   ~HtmlWindow() override;
+  void Release_Document();
 
   WebBrowser* browser_;  // not owned; null once the browser is gone
   HtmlWindow* parent_;   // not owned; null for the top-level window or once the parent is gone

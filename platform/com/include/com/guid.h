@@ -28,9 +28,15 @@ constexpr bool operator==(const GUID& a, const GUID& b) {
   }
   return true;
 }
-constexpr BOOL IsEqualGUID(REFGUID a, REFGUID b) { return a == b ? TRUE : FALSE; }
-constexpr BOOL IsEqualIID(REFIID a, REFIID b) { return IsEqualGUID(a, b); }
-constexpr BOOL IsEqualCLSID(REFCLSID a, REFCLSID b) { return IsEqualGUID(a, b); }
+constexpr BOOL IsEqualGUID(REFGUID a, REFGUID b) {
+  return a == b ? TRUE : FALSE;
+}
+constexpr BOOL IsEqualIID(REFIID a, REFIID b) {
+  return IsEqualGUID(a, b);
+}
+constexpr BOOL IsEqualCLSID(REFCLSID a, REFCLSID b) {
+  return IsEqualGUID(a, b);
+}
 inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 // Wide text of the component interfaces: UTF-16.

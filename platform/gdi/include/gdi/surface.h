@@ -3,6 +3,7 @@
 // a 32-bit surface: the window system makes a device context over the part of the surface a
 // window covers (origin and clip) for WM_PAINT, GetDC and GetDCEx.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

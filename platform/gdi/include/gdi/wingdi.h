@@ -338,7 +338,9 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 // Fills a BITMAP (size BITMAP) for a bitmap, or a LOGFONTA for a font; returns bytes written.
 int GetObjectA(HGDIOBJ object, int size, void* buffer);
-inline int GetObject(HGDIOBJ object, int size, void* buffer) { return GetObjectA(object, size, buffer); }
+inline int GetObject(HGDIOBJ object, int size, void* buffer) {
+  return GetObjectA(object, size, buffer);
+}
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 // A monochrome source meets a colour destination as text colour (0) and background colour
@@ -410,7 +412,9 @@ constexpr BYTE FF_MODERN = 0x30;
 // lfHeight < 0: character height (em) in pixels; > 0: cell height (ascent + descent);
 // 0: a default size. lfWidth, escapement and orientation are not used.
 HFONT CreateFontIndirectA(const LOGFONTA* font);
-inline HFONT CreateFontIndirect(const LOGFONTA* font) { return CreateFontIndirectA(font); }
+inline HFONT CreateFontIndirect(const LOGFONTA* font) {
+  return CreateFontIndirectA(font);
+}
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
                   DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision, DWORD quality,
                   DWORD pitch_and_family, const char* face);
@@ -445,7 +449,9 @@ struct TEXTMETRICA {
 };
 using TEXTMETRIC = TEXTMETRICA;
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
-inline BOOL GetTextMetrics(HDC dc, TEXTMETRICA* metrics) { return GetTextMetricsA(dc, metrics); }
+inline BOOL GetTextMetrics(HDC dc, TEXTMETRICA* metrics) {
+  return GetTextMetricsA(dc, metrics);
+}
 // The face actually used for the DC's font; returns its length.
 int GetTextFaceA(HDC dc, int size, char* face);
 
@@ -464,7 +470,9 @@ UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
 
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int count);
-inline BOOL TextOut(HDC dc, int x, int y, const char* text, int count) { return TextOutA(dc, x, y, text, count); }
+inline BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
+  return TextOutA(dc, x, y, text, count);
+}
 
 constexpr UINT ETO_OPAQUE = 0x0002;
 constexpr UINT ETO_CLIPPED = 0x0004;

@@ -47,8 +47,8 @@ HANDLE OpenSemaphoreA(DWORD access, BOOL inherit, LPCSTR name);
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG release_count, LPLONG previous_count);
 
 // Sections of shared memory (file must be INVALID_HANDLE_VALUE); a new section is zeroed.
-HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD size_high,
-                          DWORD size_low, LPCSTR name);
+HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD size_high, DWORD size_low,
+                          LPCSTR name);
 HANDLE OpenFileMappingA(DWORD access, BOOL inherit, LPCSTR name);
 // A view keeps its section alive after the section's handle is closed. Offsets must be 0.
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offset_high, DWORD offset_low, size_t bytes);

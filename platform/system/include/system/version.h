@@ -36,9 +36,9 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR sub_block, LPVOID* buffer, UINT* lengt
 // The marker and the record's layout: 16 marker bytes, then major, minor, build and revision
 // as 16-bit little-endian numbers.
 #define QUILLEX_VERSION_MARKER 'Q', 'u', 'i', 'l', 'l', 'e', 'x', 'V', 'e', 'r', 's', 'i', 'o', 'n', '\x01', '\x00'
-#define QUILLEX_VERSION_PART(value) static_cast<char>((value) & 0xFF), static_cast<char>(((value) >> 8) & 0xFF)
-#define QUILLEX_VERSION_RECORD(major, minor, build, revision)                                                \
-  [[gnu::used]] static const char quillex_version_record[24] = {                                             \
+#define QUILLEX_VERSION_PART(value) static_cast<char>((value)&0xFF), static_cast<char>(((value) >> 8) & 0xFF)
+#define QUILLEX_VERSION_RECORD(major, minor, build, revision)                                                        \
+  [[gnu::used]] static const char quillex_version_record[24] = {                                                     \
       QUILLEX_VERSION_MARKER, QUILLEX_VERSION_PART(major), QUILLEX_VERSION_PART(minor), QUILLEX_VERSION_PART(build), \
       QUILLEX_VERSION_PART(revision)}
 

@@ -1,0 +1,34 @@
+#pragma once
+// The clipboard, held in this process's memory (the desktop presenter exchanges it with the
+// desktop's selection). One thread at a time opens it; data are handed over in blocks from
+// GlobalAlloc, which then belong to the clipboard.
+
+#include <cstddef>
+
+#include "base/windef.h"
+
+constexpr UINT CF_TEXT = 1;  // single-byte text ended by a zero
+constexpr UINT CF_UNICODETEXT = 13;
+
+constexpr UINT GMEM_FIXED = 0x0000;
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+
+HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
+LPVOID GlobalLock(HGLOBAL memory);
+BOOL GlobalUnlock(HGLOBAL memory);
+size_t GlobalSize(HGLOBAL memory);
+// Null on success, the block itself on failure.
+HGLOBAL GlobalFree(HGLOBAL memory);
+
+// FALSE while another thread has it open.
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+// The clipboard takes the block over (freeing the block it held for the format); null on
+// failure, when the clipboard is not open (ERROR_CLIPBOARD_NOT_OPEN).
+HANDLE SetClipboardData(UINT format, HANDLE memory);
+// The clipboard's own block for the format (not to be freed), null when none.
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);

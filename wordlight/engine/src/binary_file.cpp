@@ -1,0 +1,135 @@
+#include "binary_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+namespace wordlight {
+
+bool ByteReader::Read_Bytes(size_t count, std::string_view& out) {
+  if (count > Remaining()) return false;
+  out = bytes_.substr(position_, count);
+  position_ += count;
+  return true;
+}
+
+bool ByteReader::Read_U32(uint32_t& out) {
+  std::string_view raw;
+  if (!Read_Bytes(4, raw)) return false;
+  out = 0;
+  for (int i = 3; i >= 0; --i) out = (out << 8) | static_cast<uint8_t>(raw[i]);
+  return true;
+}
+
+bool ByteReader::Read_I32(int32_t& out) {
+  uint32_t value;
+  if (!Read_U32(value)) return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
+
+bool ByteReader::Read_Counted_String(std::string& out) {
+  const size_t start = position_;
+  std::string_view raw;
+  if (!Read_Bytes(1, raw)) return false;
+  uint32_t length = static_cast<uint8_t>(raw[0]);
+  if (length == 0xFF) {
+    if (!Read_Bytes(2, raw)) {
+      position_ = start;
+      return false;
+    }
+    length = static_cast<uint8_t>(raw[0]) | (static_cast<uint32_t>(static_cast<uint8_t>(raw[1])) << 8);
+    if (length == 0xFFFF && !Read_U32(length)) {
+      position_ = start;
+      return false;
+    }
+  }
+  // The length is checked against what remains before anything is allocated.
+  if (!Read_Bytes(length, raw)) {
+    position_ = start;
+    return false;
+  }
+  out.assign(raw);
+  return true;
+}
+
+void ByteWriter::Write_U32(uint32_t value) {
+  for (int i = 0; i < 4; ++i) out_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void ByteWriter::Write_Counted_String(std::string_view text) {
+  const size_t length = text.size();
+  if (length < 0xFF) {
+    out_.push_back(static_cast<char>(length));
+  } else if (length < 0xFFFE) {
+    out_.push_back('\xFF');
+    out_.push_back(static_cast<char>(length & 0xFF));
+    out_.push_back(static_cast<char>(length >> 8));
+  } else {
+    out_.append("\xFF\xFF\xFF");
+    Write_U32(static_cast<uint32_t>(length));
+  }
+  out_.append(text);
+}
+
+std::optional<std::string> Read_Whole_File(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+namespace {
+
+bool Write_All(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+bool Sync_Folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+}  // namespace
+
+bool Write_File_Atomically(const std::string& path, std::string_view bytes) {
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path target(path);
+  const std::string temporary =
+      path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = Write_All(fd, bytes) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return Sync_Folder(target.parent_path());
+}
+
+}  // namespace wordlight

@@ -1,0 +1,130 @@
+#include "wordlight/dictionaries.h"
+
+#include <algorithm>
+
+#include "base/strings.h"
+#include "binary_file.h"
+
+namespace wordlight {
+namespace {
+
+constexpr std::string_view kDictKey{"DICT_FILE\0\0", 11};
+
+void Write_Record(ByteWriter& out, const Dictionary& dictionary) {
+  out.Write_Counted_String(dictionary.Get_Name());
+  const std::vector<std::string> words = dictionary.Get_Words();
+  out.Write_U32(static_cast<uint32_t>(words.size()));
+  for (const std::string& word : words) out.Write_Counted_String(word);
+}
+
+// Reads a dictionary record into the dictionary, word by word; false at the first damage.
+bool Read_Record(ByteReader& in, Dictionary& dictionary) {
+  std::string text;
+  if (!in.Read_Counted_String(text)) return false;
+  dictionary.Set_Name(text);
+  uint32_t count;
+  if (!in.Read_U32(count)) return false;
+  // Each word takes at least its length byte: a larger count cannot be whole.
+  if (count > in.Remaining()) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!in.Read_Counted_String(text)) return false;
+    dictionary.Add_Word(text, 0);
+  }
+  return true;
+}
+
+}  // namespace
+
+void Dictionary::Add_Word(std::string_view word, int32_t value) {
+  if (!Has_Word(word)) words_.emplace(std::string(word), value);
+}
+
+bool Dictionary::Remove_Word(std::string_view word) {
+  const auto found = words_.find(word);
+  if (found == words_.end()) return false;
+  words_.erase(found);
+  return true;
+}
+
+std::vector<std::string> Dictionary::Get_Words() const {
+  std::vector<std::string> words;
+  words.reserve(words_.size());
+  for (const auto& [word, value] : words_) words.push_back(word);
+  std::sort(words.begin(), words.end());
+  return words;
+}
+
+Dictionary* DictionarySet::Find(std::string_view name) {
+  for (const auto& dictionary : dictionaries_)
+    if (base::Compare_No_Case(dictionary->Get_Name(), name) == 0) return dictionary.get();
+  return nullptr;
+}
+
+const Dictionary* DictionarySet::Find(std::string_view name) const {
+  return const_cast<DictionarySet*>(this)->Find(name);
+}
+
+Dictionary& DictionarySet::Add_Dictionary(const Dictionary& dictionary) {
+  dictionaries_.push_back(std::make_unique<Dictionary>(dictionary));
+  return *dictionaries_.back();
+}
+
+void DictionarySet::Remove_Dictionary(const Dictionary& dictionary) {
+  if (std::erase_if(dictionaries_, [&](const auto& held) { return held.get() == &dictionary; }) > 0) ++generation_;
+}
+
+void DictionarySet::Add_Word_To(Dictionary& dictionary, std::string_view word) {
+  dictionary.Add_Word(base::Ascii_Lower(word), 1);
+}
+
+bool DictionarySet::New_Dictionary(const std::string& name, const std::vector<std::string>& words) {
+  if (Find(name)) return false;
+  Dictionary dictionary(name);
+  for (const std::string& word : words) Add_Word_To(dictionary, word);
+  Add_Dictionary(dictionary);
+  return true;
+}
+
+std::string DictionarySet::Serialize() const {
+  ByteWriter out;
+  out.Write_Bytes(kDictKey);
+  out.Write_U32(1);
+  out.Write_U32(0);
+  Write_Record(out, ignored_);
+  out.Write_U32(static_cast<uint32_t>(dictionaries_.size()));
+  for (const auto& dictionary : dictionaries_) Write_Record(out, *dictionary);
+  return out.Bytes();
+}
+
+bool DictionarySet::Parse(std::string_view bytes) {
+  Remove_All_Dictionaries();
+  ByteReader in(bytes);
+  std::string_view key;
+  uint32_t major, minor;
+  if (!in.Read_Bytes(kDictKey.size(), key) || key != kDictKey || !in.Read_U32(major) || !in.Read_U32(minor) ||
+      major != 1 || minor != 0)
+    return false;
+  if (!Read_Record(in, ignored_)) return false;
+  uint32_t count;
+  if (!in.Read_U32(count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    Dictionary dictionary;
+    if (!Read_Record(in, dictionary)) return false;
+    Add_Dictionary(dictionary);
+  }
+  return true;
+}
+
+bool DictionarySet::Load_Dictionaries(const std::string& path, FileLock& lock) {
+  FileLockHolder held(lock, kFileLockWaitMs);
+  if (!held.Owned()) return false;
+  const std::optional<std::string> bytes = Read_Whole_File(path);
+  return bytes && Parse(*bytes);
+}
+
+bool DictionarySet::Save_Dictionaries(const std::string& path, FileLock& lock) const {
+  FileLockHolder held(lock, kFileLockWaitMs);
+  return held.Owned() && Write_File_Atomically(path, Serialize());
+}
+
+}  // namespace wordlight
