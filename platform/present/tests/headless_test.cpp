@@ -128,3 +128,20 @@ TEST_F(HeadlessTest, ScreenShowsTopWindowsOverLowerOnesAndSavesAsPng) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeadlessTest, TheCloseBoxClosesOnReleaseOverIt) {
+  HWND framed = CreateWindowEx(0, "TestHeadless", "Framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150,
+                               nullptr, nullptr, nullptr, nullptr);
+  int frame = GetSystemMetrics(SM_CXFRAME);
+  POINT box{100 + 200 - frame - 6, 100 + frame + 5};
+  EXPECT_EQ(SendMessage(framed, WM_NCHITTEST, 0, MAKELPARAM(box.x, box.y)), HTCLOSE);
+  screen_.Press(box);
+  screen_.Release(POINT{150, 150});  // released elsewhere: nothing happens
+  EXPECT_TRUE(IsWindow(framed));
+  screen_.Click(box);
+  EXPECT_FALSE(IsWindow(framed));
+}
+
+}  // namespace

@@ -1234,6 +1234,10 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
 // ---------------------------------------------------------------------------------------------
 // The default window procedure
 
+namespace {
+thread_local HWND t_close_pressed = nullptr;
+}  // namespace
+
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCREATE: {
@@ -1369,8 +1373,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     case WM_NCLBUTTONDOWN:
-      if (wparam == static_cast<WPARAM>(HTCLOSE)) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lparam);
+      // The close box acts when the button is released over it.
+      t_close_pressed = wparam == static_cast<WPARAM>(HTCLOSE) ? hwnd : nullptr;
       return 0;
+    case WM_NCLBUTTONUP: {
+      bool close = wparam == static_cast<WPARAM>(HTCLOSE) && t_close_pressed == hwnd;
+      t_close_pressed = nullptr;
+      if (close) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lparam);
+      return 0;
+    }
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
