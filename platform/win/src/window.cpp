@@ -1031,7 +1031,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
   if (!(flags & SWP_NOSENDCHANGING)) SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
   flags = pos.flags;
   RECT old_client;
-  bool moved, sized, shown = false, hidden = false;
+  bool moved, sized, shown = false, hidden = false, activate = false;
   {
     Lock lock(St().mutex);
     Window* w = Find(hwnd);
@@ -1079,9 +1079,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
     if (!client_moved) pos.flags |= SWP_NOMOVE;
     if (!client_sized && !sized) pos.flags |= SWP_NOSIZE;
     pos.x = w->rect.left, pos.y = w->rect.top, pos.cx = Width(w->rect), pos.cy = Height(w->rect);
-    // A child moved inside its parent needs the parent's client origin for WM_MOVE.
+    activate = !(flags & SWP_NOACTIVATE) && !w->parent && !w->message_only && (w->style & WS_VISIBLE);
   }
   SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  // Without SWP_NOACTIVATE a shown top-level window becomes the active one.
+  if (activate && IsWindow(hwnd)) Set_Active(hwnd, false);
   return TRUE;
 }
 

@@ -157,6 +157,15 @@ TEST_F(WindowTest, SetWindowPosFlagsAndSizeMessages) {
   ShowWindow(parent, SW_HIDE);
   ShowWindow(child, SW_SHOW);
   EXPECT_FALSE(IsWindowVisible(child));  // its parent is hidden
+
+  // Top-level windows: SetWindowPos activates unless told not to.
+  HWND other = CreateWindowEx(0, cls_, "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetActiveWindow(), other);
+  SetWindowPos(parent, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  EXPECT_EQ(GetActiveWindow(), other);
+  SetWindowPos(parent, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetActiveWindow(), parent);
+  EXPECT_EQ(win::Top_Level_Windows().front(), parent);
 }
 
 TEST_F(WindowTest, EnableWindowSendsEnableAndTakesTheFocus) {
