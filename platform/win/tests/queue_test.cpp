@@ -261,6 +261,20 @@ TEST_F(QueueTest, TimersFollowTheTestClock) {
   EXPECT_FALSE(win::Next_Timer_Due(&due));
 }
 
+TEST_F(QueueTest, OnTheRealClockGetMessageWakesForTheNextTimer) {
+  HWND hwnd = Make_Window();
+  win::Use_Real_Clock(true);
+  DWORD start = GetTickCount();
+  SetTimer(hwnd, 3, 20, nullptr);
+  MSG msg;
+  ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));  // nothing is posted: only the timer can wake it
+  DWORD waited = GetTickCount() - start;
+  win::Use_Real_Clock(false);
+  EXPECT_EQ(msg.message, WM_TIMER);
+  EXPECT_EQ(msg.wParam, 3u);
+  EXPECT_GE(waited, 20u);
+}
+
 TEST_F(QueueTest, NestedModalLoopsEndInnermostFirstAndQuitIsPassedOn) {
   HWND outer = Make_Window(), inner = Make_Window();
   std::vector<INT_PTR> results;
