@@ -177,7 +177,9 @@ void Remove_Silently(HWND hwnd);
 void Remove_Timers(Window* w);
 
 // Painting.
-void Invalidate(Window* w, const RECT* client_rect, bool erase, bool frame, bool children);
+// Adds to w's update rectangle (client coordinates, nullptr for all of it). With `children`, the
+// children it covers repaint too; with `above`, the windows above w or its ancestors that overlap.
+void Invalidate(Window* w, const RECT* client_rect, bool erase, bool frame, bool children, bool above = true);
 void Invalidate_Frame(HWND hwnd);
 bool Needs_Paint(const Window* w);
 // Sends WM_PAINT; validates afterwards when the window procedure never called BeginPaint.

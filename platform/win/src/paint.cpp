@@ -187,7 +187,40 @@ gdi::Surface* Ensure_Surface(Window* top) {
   return top->surface.get();
 }
 
-void Invalidate(Window* w, const RECT* client_rect, bool erase, bool frame, bool children) {
+namespace {
+
+// Invalidates the part of `w` under `area` (w's window rectangle in its parent's coordinates)
+// and what it covers below, without looking at what lies above.
+void Invalidate_Covered(Window* w, const RECT& area, bool erase) {
+  RECT covered;
+  if (!IntersectRect(&covered, &w->rect, &area)) return;
+  RECT inside;
+  bool touches_frame = !IntersectRect(&inside, &covered, &w->client) || !EqualRect(&inside, &covered);
+  OffsetRect(&covered, -w->client.left, -w->client.top);
+  Invalidate(w, &covered, erase, touches_frame, true, false);
+}
+
+// Windows above w, or above one of its ancestors, that overlap the area (w's client
+// coordinates) paint after it, so that they stay on top.
+void Invalidate_Above(Window* w, RECT area, bool erase) {
+  OffsetRect(&area, w->client.left, w->client.top);
+  while (w->parent) {
+    Window* parent = Find(w->parent);
+    for (HWND s : parent->children) {
+      if (s == w->handle) break;
+      Window* sibling = Find(s);
+      if (sibling->style & WS_VISIBLE) Invalidate_Covered(sibling, area, erase);
+    }
+    RECT parent_client{0, 0, Width(parent->client), Height(parent->client)};
+    if (!IntersectRect(&area, &area, &parent_client)) return;
+    OffsetRect(&area, parent->client.left, parent->client.top);
+    w = parent;
+  }
+}
+
+}  // namespace
+
+void Invalidate(Window* w, const RECT* client_rect, bool erase, bool frame, bool children, bool above) {
   RECT client{0, 0, Width(w->client), Height(w->client)};
   RECT r = client;
   if (client_rect) IntersectRect(&r, client_rect, &client);
@@ -201,36 +234,12 @@ void Invalidate(Window* w, const RECT* client_rect, bool erase, bool frame, bool
     w->erase = w->erase || erase;
   }
   Wake(*w->queue);
-  if (w->parent && !IsRectEmpty(&r)) {
-    // Siblings above w that overlap the area paint after it, so that they stay on top.
-    Window* parent = Find(w->parent);
-    RECT in_parent = r;
-    OffsetRect(&in_parent, w->client.left, w->client.top);
-    for (HWND s : parent->children) {
-      if (s == w->handle) break;
-      Window* sibling = Find(s);
-      RECT covered;
-      if (!(sibling->style & WS_VISIBLE) || !IntersectRect(&covered, &sibling->rect, &in_parent)) continue;
-      RECT inside;
-      bool touches_frame = !IntersectRect(&inside, &covered, &sibling->client) || !EqualRect(&inside, &covered);
-      OffsetRect(&covered, -sibling->client.left, -sibling->client.top);
-      Invalidate(sibling, &covered, erase, touches_frame, true);
-    }
-  }
+  if (IsRectEmpty(&r)) return;
+  if (above) Invalidate_Above(w, r, erase);
   if (!children) return;
   // The parent's drawing is not clipped around its children, so what it repaints they repaint.
   // Children's rectangles are in this window's client coordinates, like r.
-  const RECT& in_parent = r;
-  for (HWND c : w->children) {
-    Window* child = Find(c);
-    RECT covered;
-    if (IsRectEmpty(&in_parent) || !IntersectRect(&covered, &child->rect, &in_parent)) continue;
-    RECT inside;
-    bool touches_frame = !IntersectRect(&inside, &covered, &child->client) || !EqualRect(&inside, &covered);
-    RECT rc = covered;
-    OffsetRect(&rc, -child->client.left, -child->client.top);
-    Invalidate(child, &rc, erase, touches_frame, true);
-  }
+  for (HWND c : w->children) Invalidate_Covered(Find(c), r, erase);
 }
 
 void Invalidate_Frame(HWND hwnd) {

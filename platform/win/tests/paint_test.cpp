@@ -176,6 +176,28 @@ TEST_F(PaintTest, OverlappingSiblingsStayInZOrderWhenTheLowerOneRepaints) {
   EXPECT_EQ(Pixel(top, 40, 40), kYellow);
   EXPECT_EQ(Pixel(top, 20, 20), kWhite);
 
+  // A grandchild repainting under its parent's upper sibling: that sibling repaints after it.
+  HWND inner = CreateWindowEx(0, white_, "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, lower, nullptr, nullptr, nullptr);
+  win::Run_Until_Idle();
+  Recorder::Get().Clear();
+  InvalidateRect(inner, nullptr, TRUE);
+  win::Run_Until_Idle();
+  EXPECT_EQ(Recorder::Get().Only({WM_PAINT}),
+            (std::vector<std::pair<HWND, UINT>>{{inner, WM_PAINT}, {upper, WM_PAINT}}));
+  EXPECT_EQ(Pixel(top, 40, 40), kYellow);
+
+  // Many siblings stacked on one another each repaint once.
+  std::vector<HWND> stack;
+  for (int i = 0; i < 40; ++i) {
+    stack.push_back(
+        CreateWindowEx(0, white_, "", WS_CHILD | WS_VISIBLE, 0, 70, 20, 20, top, nullptr, nullptr, nullptr));
+  }
+  win::Run_Until_Idle();
+  Recorder::Get().Clear();
+  InvalidateRect(stack.back(), nullptr, TRUE);  // the lowest
+  win::Run_Until_Idle();
+  EXPECT_EQ(Recorder::Get().Of(WM_PAINT).size(), 40u);
+
   // Moving the upper one away uncovers the lower one, which paints again.
   SetWindowPos(upper, nullptr, 60, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   win::Run_Until_Idle();
