@@ -287,3 +287,20 @@ TEST_F(WindowTest, ClassesRegisterOnceAndCarryTheirData) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, MessageOnlyWindowsTakeMessagesButNeverShow) {
+  HWND hidden = CreateWindowEx(0, cls_, "Notifier", WS_VISIBLE, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  EXPECT_EQ(WindowFromPoint(POINT{5, 5}), nullptr);
+  EXPECT_EQ(FindWindow(cls_, "Notifier"), nullptr);  // not among the top-level windows
+  PostMessage(hidden, WM_USER + 9, 0, 0);
+  win::Run_Until_Idle();
+  EXPECT_EQ(Recorder::Get().Of(WM_USER + 9).size(), 1u);
+  DestroyWindow(hidden);
+  EXPECT_FALSE(IsWindow(hidden));
+}
+
+}  // namespace
