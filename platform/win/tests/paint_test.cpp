@@ -36,6 +36,18 @@ TEST_F(PaintTest, ParentsPaintBeforeChildrenAndChildrenAreClippedToTheirParent) 
   EXPECT_EQ(Pixel(top, 60, 45), kNavy);  // outside the panel: not painted by the inner window
   EXPECT_EQ(Pixel(top, 45, 60), kNavy);
 
+  // A device context of the inner window draws inside its parent's client area only.
+  HDC dc = GetDC(inner);
+  RECT everything{-100, -100, 200, 200};
+  FillRect(dc, &everything, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(inner, dc);
+  EXPECT_EQ(Pixel(top, 59, 59), 0u);
+  EXPECT_EQ(Pixel(top, 45, 45), 0u);
+  EXPECT_EQ(Pixel(top, 29, 29), kWhite);  // the panel, left of the inner window
+  EXPECT_EQ(Pixel(top, 60, 60), kNavy);
+  InvalidateRect(inner, nullptr, TRUE);
+  win::Run_Until_Idle();
+
   // Repainting a part of the parent repaints the children it covers, after the parent.
   Recorder::Get().Clear();
   RECT part{0, 0, 20, 20};

@@ -13,7 +13,8 @@
 namespace win {
 
 // The clock behind GetTickCount, message times and timers. By default it is a test clock that
-// only moves when Advance_Clock is called; Use_Real_Clock switches to the monotonic clock.
+// only moves when Advance_Clock is called; Use_Real_Clock switches to the monotonic clock (a
+// presenter on a real display chooses once, at start: the two clocks count from different times).
 DWORD Clock_Now();
 void Advance_Clock(DWORD ms);
 void Set_Clock(DWORD now_ms);
