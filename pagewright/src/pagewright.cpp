@@ -47,11 +47,23 @@ bool Read_Url(IHTMLDocument2& document, CString& url) {
 }
 
 Ref<IHTMLDocument2> Main_Document(IWebBrowser2* browser) {
-  if (!browser) return nullptr;
-  Ref<Object> dispatch;
-  if (FAILED(browser->get_Document(dispatch)) || !dispatch) return nullptr;
-  return Query<IHTMLDocument2>(dispatch.Get());
+  IDispatch* dispatch = nullptr;
+  if (!browser || FAILED(browser->get_Document(&dispatch)) || !dispatch) return nullptr;
+  return Query<IHTMLDocument2>(Ref<IDispatch>::Adopt(dispatch).Get());
 }
+
+// A string the browser's interfaces take, freed when it goes.
+class Bstr {
+ public:
+  explicit Bstr(const char* text) : text_(text ? com::Bstr_From_Ansi(text) : nullptr) {}
+  ~Bstr() { SysFreeString(text_); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  BSTR Get() const { return text_; }
+
+ private:
+  BSTR text_;
+};
 
 // The length of the document's frames collection, or -1 when it cannot be read.
 int32_t Frames_Length(IHTMLDocument2& document) {
@@ -319,9 +331,11 @@ int Pagewright::Get_Document_Frame(IWebBrowser2* browser, const char* url) {
 }
 
 bool Pagewright::Is_Main_Document(IWebBrowser2* browser, IDispatch* dispatch) {
-  if (!browser) return false;
-  Ref<IDispatch> own = Query<IDispatch>(browser);
-  return own && own.Get() == dispatch;
+  if (!browser || !dispatch) return false;
+  // Objects are the same when their IUnknown pointers are.
+  Ref<IUnknown> own = Query<IUnknown>(browser);
+  Ref<IUnknown> other = Query<IUnknown>(dispatch);
+  return own && own.Get() == other.Get();
 }
 
 bool Pagewright::Is_Doc_Ready(IHTMLDocument2* document) {
@@ -345,19 +359,22 @@ CString Pagewright::Get_Site_Title(IHTMLWindow2* window) {
 
 void Pagewright::Put_Status_Text(IWebBrowser2* browser, const char* text) {
   if (!browser) return;
-  const std::u16string wide = Wide(text);
-  browser->put_StatusText(text ? wide.c_str() : nullptr);
+  const Bstr status(text);
+  browser->put_StatusText(status.Get());
 }
 
 void Pagewright::Show_Help(IWebBrowser2* browser, const char* url) {
   if (!browser) return;
-  const std::u16string wide = Wide(url);
-  browser->Navigate(url ? wide.c_str() : nullptr);
+  const Bstr address(url);
+  browser->Navigate(address.Get());
 }
 
 void Pagewright::Show_IE_Bar(IWebBrowser2* browser, const GUID* clsid, bool show) {
   if (!browser || !clsid) return;
-  browser->ShowBrowserBar(base::Ansi_To_Utf16(com::Guid_To_String(*clsid)), show);
+  VARIANT bar = com::Variant_Bstr(com::Guid_To_String(*clsid));
+  VARIANT shown = com::Variant_Bool(show);
+  browser->ShowBrowserBar(&bar, &shown);
+  VariantClear(&bar);
 }
 
 // --- Locations ---

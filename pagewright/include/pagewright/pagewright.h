@@ -22,8 +22,9 @@
 
 namespace pagewright {
 
-// The browser's interfaces as this library names them.
-using IDispatch = browser::Object;
+// The browser's interfaces as this library names them: component objects (IUnknown and
+// IDispatch, QueryInterface with the browser's interface identifiers).
+using IDispatch = ::IDispatch;
 using IWebBrowser2 = browser::WebBrowser;
 using IHTMLDocument2 = browser::HtmlDocument;
 using IHTMLWindow2 = browser::HtmlWindow;

@@ -129,7 +129,10 @@ class PageWindow {
         forwarder_(browser_.Get(), index_) {
     Check_Readable(page);
     index_.Set_Enabled(true);
-    browser_->Navigate(browser::To_Url(base::Utf8_To_Utf16(page)).c_str());
+    const std::u16string url = browser::To_Url(base::Utf8_To_Utf16(page));
+    BSTR address = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
+    browser_->Navigate(address);
+    SysFreeString(address);
   }
 
   pagewright::IWebBrowser2* Browser() const { return browser_.Get(); }
