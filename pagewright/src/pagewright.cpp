@@ -73,15 +73,28 @@ int32_t Frames_Length(IHTMLDocument2& document) {
   return length;
 }
 
+// The window of the frame at a position of a frames collection: the position crosses as an
+// unsigned-integer variant, and a result that is not a dispatch object is ignored.
+Ref<IHTMLWindow2> Frame_Window(FramesCollection& frames, int32_t position) {
+  VARIANT index;
+  VariantInit(&index);
+  index.vt = VT_UI4;
+  index.ulVal = static_cast<ULONG>(position);
+  VARIANT item;
+  Ref<IHTMLWindow2> window;
+  if (SUCCEEDED(frames.item(&index, &item)) && item.vt == VT_DISPATCH && item.pdispVal)
+    window = Query<IHTMLWindow2>(item.pdispVal);
+  VariantClear(&item);
+  return window;
+}
+
 // The document of the frame at a position of the document's frames collection.
 Ref<IHTMLDocument2> Get_Frame_Document(IHTMLDocument2& document, int32_t position) {
   Ref<FramesCollection> frames;
   int32_t length = 0;
   if (FAILED(document.get_frames(frames)) || !frames || FAILED(frames->get_length(length))) return nullptr;
   for (int32_t i = 0; i < length; ++i) {
-    Ref<Object> item;
-    if (FAILED(frames->item(static_cast<uint32_t>(i), item)) || !item) continue;
-    Ref<IHTMLWindow2> window = Query<IHTMLWindow2>(item.Get());
+    Ref<IHTMLWindow2> window = Frame_Window(*frames, i);
     Ref<IHTMLDocument2> frame_document;
     if (window && FAILED(window->get_document(frame_document))) frame_document = nullptr;
     if (i == position) return frame_document;
@@ -331,11 +344,9 @@ int Pagewright::Get_Document_Frame(IWebBrowser2* browser, const char* url) {
 }
 
 bool Pagewright::Is_Main_Document(IWebBrowser2* browser, IDispatch* dispatch) {
-  if (!browser || !dispatch) return false;
-  // Objects are the same when their IUnknown pointers are.
-  Ref<IUnknown> own = Query<IUnknown>(browser);
-  Ref<IUnknown> other = Query<IUnknown>(dispatch);
-  return own && own.Get() == other.Get();
+  if (!browser) return false;
+  Ref<IDispatch> own = Query<IDispatch>(browser);
+  return own && own.Get() == dispatch;
 }
 
 bool Pagewright::Is_Doc_Ready(IHTMLDocument2* document) {
@@ -371,10 +382,17 @@ void Pagewright::Show_Help(IWebBrowser2* browser, const char* url) {
 
 void Pagewright::Show_IE_Bar(IWebBrowser2* browser, const GUID* clsid, bool show) {
   if (!browser || !clsid) return;
-  VARIANT bar = com::Variant_Bstr(com::Guid_To_String(*clsid));
+  LPOLESTR text = nullptr;
+  if (FAILED(StringFromCLSID(*clsid, &text)) || !text) return;
+  VARIANT bar;
+  VariantInit(&bar);
+  bar.vt = VT_BSTR;
+  bar.bstrVal = SysAllocString(text);
+  CoTaskMemFree(text);
   VARIANT shown = com::Variant_Bool(show);
   browser->ShowBrowserBar(&bar, &shown);
   VariantClear(&bar);
+  VariantClear(&shown);
 }
 
 // --- Locations ---
@@ -460,9 +478,7 @@ void Pagewright::Show_Selection(IWebBrowser2* browser) {
   if (SUCCEEDED(main->get_frames(frames)) && frames && SUCCEEDED(frames->get_length(length))) {
     // First-level frames only, in order.
     for (int32_t i = 0; i < length && !range; ++i) {
-      Ref<Object> item;
-      if (FAILED(frames->item(static_cast<uint32_t>(i), item)) || !item) continue;
-      Ref<IHTMLWindow2> window = Query<IHTMLWindow2>(item.Get());
+      Ref<IHTMLWindow2> window = Frame_Window(*frames, i);
       Ref<IHTMLDocument2> document;
       if (!window || FAILED(window->get_document(document)) || !document) continue;
       range = Get_Selection_Range(*document);

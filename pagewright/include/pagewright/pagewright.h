@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "com/guid.h"
 #include "base/strings.h"
 #include "browser/dom.h"
 #include "browser/web_browser.h"
+#include "com/guid.h"
 
 namespace pagewright {
 

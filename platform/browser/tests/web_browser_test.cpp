@@ -92,7 +92,8 @@ class RawSink : public IDispatch {
       VARIANT* url = parameters->rgvarg[parameters->cArgs - 2].pvarVal;
       call.url = std::u16string(url->bstrVal, SysStringLen(url->bstrVal));
     }
-    if (member == DISPID_BEFORENAVIGATE2 && call.url.ends_with(cancel_url)) *parameters->rgvarg[0].pboolVal = VARIANT_TRUE;
+    if (member == DISPID_BEFORENAVIGATE2 && call.url.ends_with(cancel_url))
+      *parameters->rgvarg[0].pboolVal = VARIANT_TRUE;
     calls.push_back(call);
     return S_OK;
   }
@@ -294,6 +295,34 @@ TEST(WebBrowser, FramesLoadRecursivelyWithRelativeAddresses) {
   ASSERT_EQ(browser->get_Document(&document), S_OK);
   EXPECT_EQ(Query<HtmlDocument>(document).Get(), page);
   document->Release();
+
+  // Frames by position: an integer variant in, the frame's window as a dispatch object out.
+  Ref<FramesCollection> frames;
+  page->get_frames(frames);
+  VARIANT result;
+  const struct {
+    VARIANT index;
+    HRESULT expected;
+  } cases[] = {{com::Variant_I4(1), S_OK}, {com::Variant_I4(2), E_INVALIDARG}, {com::Variant_I4(-1), E_INVALIDARG}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(frames->item(&c.index, &result), c.expected);
+    if (c.expected == S_OK) {
+      ASSERT_EQ(result.vt, VT_DISPATCH);
+      EXPECT_EQ(result.pdispVal, static_cast<IDispatch*>(page->Get_Frame_Windows()[1].Get()));
+    } else {
+      EXPECT_EQ(result.vt, VT_EMPTY);
+    }
+    VariantClear(&result);
+  }
+  VARIANT unsigned_index;
+  VariantInit(&unsigned_index);
+  unsigned_index.vt = VT_UI4;
+  unsigned_index.ulVal = 0;
+  ASSERT_EQ(frames->item(&unsigned_index, &result), S_OK);
+  VariantClear(&result);
+  VARIANT name = com::Variant_Bstr("note");
+  EXPECT_EQ(frames->item(&name, &result), E_INVALIDARG);
+  VariantClear(&name);
 }
 
 TEST(WebBrowser, APageFramingItselfEnds) {

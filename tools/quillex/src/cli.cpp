@@ -11,12 +11,12 @@
 #include <optional>
 
 #include "base/codepage.h"
-#include "kb_commands.h"
-#include "usage_error.h"
 #include "browser/page_loader.h"
 #include "browser/url.h"
 #include "browser/web_browser.h"
+#include "kb_commands.h"
 #include "pagewright/pagewright.h"
+#include "usage_error.h"
 #include "wordlight/browser_page.h"
 #include "wordlight/document_index.h"
 #include "wordlight/word_table.h"
@@ -58,7 +58,9 @@ constexpr const char* kHelpEnd =
     "  --help\n"
     "      Shows this text.\n";
 
-void Print_Help(std::ostream& out) { out << kHelp << kKbHelp << kHelpEnd; }
+void Print_Help(std::ostream& out) {
+  out << kHelp << kKbHelp << kHelpEnd;
+}
 
 struct IndexOptions {
   wordlight::SortSettings sort;

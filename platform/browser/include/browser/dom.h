@@ -121,8 +121,9 @@ class FramesCollection : public Object {
   static constexpr const IID& kIid = IID_IHTMLFramesCollection2;
   explicit FramesCollection(std::vector<Ref<HtmlWindow>> frames);
   HRESULT get_length(int32_t& out) const;
-  // The frame's window as a dispatch object.
-  HRESULT item(uint32_t index, Ref<Object>& out) const;
+  // The window of the frame at a position given as an integer variant (VT_UI4, VT_I4, ...),
+  // as a VT_DISPATCH variant holding a reference; E_INVALIDARG for anything else.
+  HRESULT item(const VARIANT* index, VARIANT* result) const;
 
  private:
   std::vector<Ref<HtmlWindow>> frames_;
