@@ -67,6 +67,13 @@ std::string Write_Page(const std::string& html, const std::string& name) {
   return path;
 }
 
+void Navigate(browser::WebBrowser& web, const std::string& path) {
+  const std::u16string url = browser::To_Url(base::Utf8_To_Utf16(path));
+  BSTR address = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
+  web.Navigate(address);
+  SysFreeString(address);
+}
+
 void Open_And_Index(size_t megabytes) {
   const std::string html = Generate_Page(megabytes << 20, "", 0);
   const std::string path = Write_Page(html, "quillex-bench-index-");
@@ -87,7 +94,7 @@ void Open_And_Index(size_t megabytes) {
   wordlight::BrowserEventForwarder forwarder(web.Get(), index);
   index.Set_Enabled(true);
   start = Clock::now();
-  web->Navigate(browser::To_Url(base::Utf8_To_Utf16(path)).c_str());
+  Navigate(*web, path);
   const double total = Seconds_Since(start);
   std::printf(
       "open+index %5.1f MB: %6.3f s, %5.1f MB/s; parse %5.3f s (%2.0f%%), text+word units %5.3f s, "
@@ -100,7 +107,7 @@ void Contexts_And_Selection(size_t megabytes, int occurrences) {
   const std::string html = Generate_Page(megabytes << 20, "zebra", occurrences);
   const std::string path = Write_Page(html, "quillex-bench-contexts-");
   auto web = browser::Make<browser::WebBrowser>();
-  web->Navigate(browser::To_Url(base::Utf8_To_Utf16(path)).c_str());
+  Navigate(*web, path);
   browser::HtmlDocument* document = web->Get_Top_Window()->Get_Document();
   document->Get_Word_Boundaries();  // computed once per document, on first use
 

@@ -26,8 +26,8 @@ using pagewright::Pagewright;
 class OnlyThePage : public browser::BrowserEventSink {
  public:
   explicit OnlyThePage(std::u16string url) : url_(std::move(url)) {}
-  void Invoke(const browser::BrowserEvent& event) override {
-    if (event.cancel && event.url != url_) *event.cancel = true;
+  void On_Event(const browser::BrowserEvent& event) override {
+    if (event.cancel && event.url != url_) *event.cancel = VARIANT_TRUE;
   }
 
  private:
@@ -86,12 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u16string url = browser::To_Url(base::Utf8_To_Utf16(path));
     auto browser = browser::Make<browser::WebBrowser>();
     OnlyThePage guard(url);
-    browser->Advise(&guard);
+    guard.Connect(browser.Get());
     wordlight::BrowserPageAccess access(browser.Get());
     wordlight::DocumentIndex index(access);
     wordlight::BrowserEventForwarder forwarder(browser.Get(), index);
     index.Set_Enabled(true);
-    browser->Navigate(url.c_str());
+    BSTR address = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
+    browser->Navigate(address);
+    SysFreeString(address);
     if (!index.Get_Word_Table().Check_Invariants()) __builtin_trap();
     Pagewright::Get_Site_Title(browser.Get());
     const int frames = Pagewright::Get_Frame_Count(browser.Get());

@@ -47,11 +47,23 @@ bool Read_Url(IHTMLDocument2& document, CString& url) {
 }
 
 Ref<IHTMLDocument2> Main_Document(IWebBrowser2* browser) {
-  if (!browser) return nullptr;
-  Ref<Object> dispatch;
-  if (FAILED(browser->get_Document(dispatch)) || !dispatch) return nullptr;
-  return Query<IHTMLDocument2>(dispatch.Get());
+  IDispatch* dispatch = nullptr;
+  if (!browser || FAILED(browser->get_Document(&dispatch)) || !dispatch) return nullptr;
+  return Query<IHTMLDocument2>(Ref<IDispatch>::Adopt(dispatch).Get());
 }
+
+// A string the browser's interfaces take, freed when it goes.
+class Bstr {
+ public:
+  explicit Bstr(const char* text) : text_(text ? com::Bstr_From_Ansi(text) : nullptr) {}
+  ~Bstr() { SysFreeString(text_); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  BSTR Get() const { return text_; }
+
+ private:
+  BSTR text_;
+};
 
 // The length of the document's frames collection, or -1 when it cannot be read.
 int32_t Frames_Length(IHTMLDocument2& document) {
@@ -61,15 +73,28 @@ int32_t Frames_Length(IHTMLDocument2& document) {
   return length;
 }
 
+// The window of the frame at a position of a frames collection: the position crosses as an
+// unsigned-integer variant, and a result that is not a dispatch object is ignored.
+Ref<IHTMLWindow2> Frame_Window(FramesCollection& frames, int32_t position) {
+  VARIANT index;
+  VariantInit(&index);
+  index.vt = VT_UI4;
+  index.ulVal = static_cast<ULONG>(position);
+  VARIANT item;
+  Ref<IHTMLWindow2> window;
+  if (SUCCEEDED(frames.item(&index, &item)) && item.vt == VT_DISPATCH && item.pdispVal)
+    window = Query<IHTMLWindow2>(item.pdispVal);
+  VariantClear(&item);
+  return window;
+}
+
 // The document of the frame at a position of the document's frames collection.
 Ref<IHTMLDocument2> Get_Frame_Document(IHTMLDocument2& document, int32_t position) {
   Ref<FramesCollection> frames;
   int32_t length = 0;
   if (FAILED(document.get_frames(frames)) || !frames || FAILED(frames->get_length(length))) return nullptr;
   for (int32_t i = 0; i < length; ++i) {
-    Ref<Object> item;
-    if (FAILED(frames->item(static_cast<uint32_t>(i), item)) || !item) continue;
-    Ref<IHTMLWindow2> window = Query<IHTMLWindow2>(item.Get());
+    Ref<IHTMLWindow2> window = Frame_Window(*frames, i);
     Ref<IHTMLDocument2> frame_document;
     if (window && FAILED(window->get_document(frame_document))) frame_document = nullptr;
     if (i == position) return frame_document;
@@ -345,19 +370,29 @@ CString Pagewright::Get_Site_Title(IHTMLWindow2* window) {
 
 void Pagewright::Put_Status_Text(IWebBrowser2* browser, const char* text) {
   if (!browser) return;
-  const std::u16string wide = Wide(text);
-  browser->put_StatusText(text ? wide.c_str() : nullptr);
+  const Bstr status(text);
+  browser->put_StatusText(status.Get());
 }
 
 void Pagewright::Show_Help(IWebBrowser2* browser, const char* url) {
   if (!browser) return;
-  const std::u16string wide = Wide(url);
-  browser->Navigate(url ? wide.c_str() : nullptr);
+  const Bstr address(url);
+  browser->Navigate(address.Get());
 }
 
 void Pagewright::Show_IE_Bar(IWebBrowser2* browser, const GUID* clsid, bool show) {
   if (!browser || !clsid) return;
-  browser->ShowBrowserBar(base::Ansi_To_Utf16(com::Guid_To_String(*clsid)), show);
+  LPOLESTR text = nullptr;
+  if (FAILED(StringFromCLSID(*clsid, &text)) || !text) return;
+  VARIANT bar;
+  VariantInit(&bar);
+  bar.vt = VT_BSTR;
+  bar.bstrVal = SysAllocString(text);
+  CoTaskMemFree(text);
+  VARIANT shown = com::Variant_Bool(show);
+  browser->ShowBrowserBar(&bar, &shown);
+  VariantClear(&bar);
+  VariantClear(&shown);
 }
 
 // --- Locations ---
@@ -443,9 +478,7 @@ void Pagewright::Show_Selection(IWebBrowser2* browser) {
   if (SUCCEEDED(main->get_frames(frames)) && frames && SUCCEEDED(frames->get_length(length))) {
     // First-level frames only, in order.
     for (int32_t i = 0; i < length && !range; ++i) {
-      Ref<Object> item;
-      if (FAILED(frames->item(static_cast<uint32_t>(i), item)) || !item) continue;
-      Ref<IHTMLWindow2> window = Query<IHTMLWindow2>(item.Get());
+      Ref<IHTMLWindow2> window = Frame_Window(*frames, i);
       Ref<IHTMLDocument2> document;
       if (!window || FAILED(window->get_document(document)) || !document) continue;
       range = Get_Selection_Range(*document);

@@ -29,7 +29,9 @@ class PagewrightTest : public ::testing::Test {
  protected:
   void Show(const char* page, bool stepwise = false) {
     browser->Set_Stepwise(stepwise);
-    browser->Navigate(base::Ansi_To_Utf16(Site(page)).c_str());
+    BSTR url = com::Bstr_From_Ansi(Site(page));
+    browser->Navigate(url);
+    SysFreeString(url);
     baseline = Object::Live_Objects();
   }
   void TearDown() override {
@@ -154,18 +156,24 @@ TEST_F(PagewrightTest, TellsTheBrowsersOwnEventsFromAFramesAndReadsTitles) {
 
 TEST_F(PagewrightTest, DrivesStatusTextHelpAndTheBar) {
   Show("boats.htm");
-  Pagewright::Put_Status_Text(browser.Get(), "Indexing: 5% done");
-  std::u16string status;
-  browser->get_StatusText(status);
-  EXPECT_EQ(status, u"Indexing: 5% done");
+  auto status = [&] {
+    BSTR text = nullptr;
+    browser->get_StatusText(&text);
+    std::string status = com::Ansi_From_Bstr(text);
+    SysFreeString(text);
+    return status;
+  };
+  Pagewright::Put_Status_Text(browser.Get(), "Indexing: 5% done \xE9");
+  EXPECT_EQ(status(), "Indexing: 5% done \xE9");
   Pagewright::Put_Status_Text(browser.Get(), nullptr);
-  browser->get_StatusText(status);
-  EXPECT_EQ(status, u"");
+  EXPECT_EQ(status(), "");
   const GUID bar = {0x8A252525, 0xB3EA, 0x11D3, {0xAE, 0xE3, 0x00, 0xC0, 0xDF, 0x64, 0x78, 0x17}};
   Pagewright::Show_IE_Bar(browser.Get(), &bar, false);
-  ASSERT_EQ(browser->Get_Bar_Requests().size(), 1u);
+  Pagewright::Show_IE_Bar(browser.Get(), &bar, true);
+  ASSERT_EQ(browser->Get_Bar_Requests().size(), 2u);
   EXPECT_EQ(browser->Get_Bar_Requests()[0].clsid, u"{8A252525-B3EA-11D3-AEE3-00C0DF647817}");
   EXPECT_FALSE(browser->Get_Bar_Requests()[0].show);
+  EXPECT_TRUE(browser->Get_Bar_Requests()[1].show);
   Pagewright::Show_Help(browser.Get(), Site("tides.htm").c_str());
   EXPECT_EQ(Frame_Url(0), Site("tides.htm"));
   baseline = Object::Live_Objects();

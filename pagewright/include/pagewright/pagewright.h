@@ -15,15 +15,16 @@
 #include <string>
 #include <string_view>
 
-#include "com/guid.h"
 #include "base/strings.h"
 #include "browser/dom.h"
 #include "browser/web_browser.h"
+#include "com/guid.h"
 
 namespace pagewright {
 
-// The browser's interfaces as this library names them.
-using IDispatch = browser::Object;
+// The browser's interfaces as this library names them: component objects (IUnknown and
+// IDispatch, QueryInterface with the browser's interface identifiers).
+using IDispatch = ::IDispatch;
 using IWebBrowser2 = browser::WebBrowser;
 using IHTMLDocument2 = browser::HtmlDocument;
 using IHTMLWindow2 = browser::HtmlWindow;

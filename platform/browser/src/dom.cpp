@@ -118,9 +118,33 @@ HRESULT FramesCollection::get_length(int32_t& out) const {
   return S_OK;
 }
 
-HRESULT FramesCollection::item(uint32_t index, Ref<Object>& out) const {
-  if (index >= frames_.size()) return E_INVALIDARG;
-  out = frames_[index];
+HRESULT FramesCollection::item(const VARIANT* index, VARIANT* result) const {
+  if (!index || !result) return E_POINTER;
+  VariantInit(result);
+  int64_t position = -1;
+  switch (index->vt) {
+    case VT_UI4:
+      position = index->ulVal;
+      break;
+    case VT_UINT:
+      position = index->uintVal;
+      break;
+    case VT_I4:
+      position = index->lVal;
+      break;
+    case VT_INT:
+      position = index->intVal;
+      break;
+    case VT_I2:
+      position = index->iVal;
+      break;
+    default:
+      return E_INVALIDARG;
+  }
+  if (position < 0 || static_cast<uint64_t>(position) >= frames_.size()) return E_INVALIDARG;
+  result->vt = VT_DISPATCH;
+  result->pdispVal = frames_[static_cast<size_t>(position)].Get();
+  result->pdispVal->AddRef();
   return S_OK;
 }
 

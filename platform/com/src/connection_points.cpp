@@ -68,13 +68,16 @@ HRESULT ConnectionPoint::EnumConnections(IEnumConnections** connections) {
 }
 
 void ConnectionPoint::Fire(DISPID member, DISPPARAMS* parameters) {
-  std::vector<IDispatch*> snapshot;
+  std::vector<std::pair<DWORD, IDispatch*>> snapshot;
   for (auto& [cookie, sink] : sinks_) {
     sink->AddRef();
-    snapshot.push_back(sink);
+    snapshot.emplace_back(cookie, sink);
   }
-  for (IDispatch* sink : snapshot) {
-    sink->Invoke(member, GUID_NULL, 0, DISPATCH_METHOD, parameters, nullptr, nullptr, nullptr);
+  for (auto [cookie, sink] : snapshot) {
+    // A sink unadvised meanwhile, by itself or by another sink, gets no more of this event.
+    const auto advised = sinks_.find(cookie);
+    if (advised != sinks_.end() && advised->second == sink)
+      sink->Invoke(member, GUID_NULL, 0, DISPATCH_METHOD, parameters, nullptr, nullptr, nullptr);
     sink->Release();
   }
 }

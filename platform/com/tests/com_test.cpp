@@ -198,6 +198,20 @@ TEST(ConnectionPointTest, SinksReceiveEventsWithArgumentsLastFirst) {
   EXPECT_EQ(1u, source.references);
 }
 
+TEST(ConnectionPointTest, ASinkUnadvisedByAnEarlierOneMissesTheEvent) {
+  EventSource source;
+  Sink first(EventSource::kEvents), second(EventSource::kEvents);
+  DWORD first_cookie = 0, second_cookie = 0;
+  ASSERT_EQ(S_OK, source.events.Advise(&first, &first_cookie));
+  ASSERT_EQ(S_OK, source.events.Advise(&second, &second_cookie));
+  first.on_invoke = [&](DISPPARAMS*) { source.events.Unadvise(second_cookie); };
+  source.events.Fire(252, nullptr);
+  EXPECT_EQ(std::vector<DISPID>{252}, first.calls);
+  EXPECT_TRUE(second.calls.empty());
+  EXPECT_EQ(1u, second.references);
+  source.events.Unadvise(first_cookie);
+}
+
 class InProcessServerTest : public ::testing::Test {
  protected:
   void SetUp() override {

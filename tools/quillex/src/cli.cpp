@@ -11,13 +11,13 @@
 #include <optional>
 
 #include "base/codepage.h"
-#include "kb_commands.h"
-#include "usage_error.h"
-#include "user_commands.h"
 #include "browser/page_loader.h"
 #include "browser/url.h"
 #include "browser/web_browser.h"
+#include "kb_commands.h"
 #include "pagewright/pagewright.h"
+#include "usage_error.h"
+#include "user_commands.h"
 #include "wordlight/browser_page.h"
 #include "wordlight/document_index.h"
 #include "wordlight/word_table.h"
@@ -144,7 +144,10 @@ class PageWindow {
         forwarder_(browser_.Get(), index_) {
     Check_Readable(page);
     index_.Set_Enabled(true);
-    browser_->Navigate(browser::To_Url(base::Utf8_To_Utf16(page)).c_str());
+    const std::u16string url = browser::To_Url(base::Utf8_To_Utf16(page));
+    BSTR address = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
+    browser_->Navigate(address);
+    SysFreeString(address);
   }
 
   pagewright::IWebBrowser2* Browser() const { return browser_.Get(); }

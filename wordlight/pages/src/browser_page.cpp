@@ -124,14 +124,11 @@ void BrowserPageAccess::Put_Status_Text(const std::string& text) {
   Pagewright::Put_Status_Text(browser_, text.c_str());
 }
 
-BrowserEventForwarder::BrowserEventForwarder(pagewright::IWebBrowser2* browser, DocumentIndex& index)
-    : browser_(browser), index_(index), cookie_(browser->Advise(this)) {}
-
-BrowserEventForwarder::~BrowserEventForwarder() {
-  browser_->Unadvise(cookie_);
+BrowserEventForwarder::BrowserEventForwarder(pagewright::IWebBrowser2* browser, DocumentIndex& index) : index_(index) {
+  Connect(browser);
 }
 
-void BrowserEventForwarder::Invoke(const browser::BrowserEvent& event) {
+void BrowserEventForwarder::On_Event(const browser::BrowserEvent& event) {
   const EventObject object = static_cast<const void*>(event.object);
   if (event.dispid == browser::DISPID_NAVIGATECOMPLETE2) {
     index_.On_Navigate_Complete(object, base::Utf16_To_Ansi(event.url));

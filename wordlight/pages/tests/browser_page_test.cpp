@@ -29,6 +29,11 @@ class IndexedPageTest : public ::testing::Test {
   IndexedPageTest() : page(browser.Get()), index(page), forwarder(browser.Get(), index) {
     index.Set_Listener(&listener);
   }
+  void Navigate(const std::u16string& url) {
+    BSTR text = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
+    browser->Navigate(text);
+    SysFreeString(text);
+  }
   // Occurrences of a variant per frame, as "frame:count" pairs.
   std::string Counts(const char* key, const char* variant) {
     const WordEntry* entry = index.Get_Word_Table().Find(key);
@@ -50,7 +55,7 @@ class IndexedPageTest : public ::testing::Test {
 TEST_F(IndexedPageTest, AFramesetIsIndexedFrameByFrameAsItLoads) {
   index.Set_Enabled(true);
   browser->Set_Stepwise(true);
-  browser->Navigate(Site(u"index.htm").c_str());
+  Navigate(Site(u"index.htm"));
   EXPECT_TRUE(index.Get_Word_Table().Empty());
   ASSERT_TRUE(browser->Complete_Next());  // menu
   EXPECT_EQ(Counts("harbour", "Harbour"), "1:1");
@@ -81,7 +86,7 @@ TEST_F(IndexedPageTest, AFramesetIsIndexedFrameByFrameAsItLoads) {
 
 TEST_F(IndexedPageTest, AFrameThatNavigatesReplacesItsWords) {
   index.Set_Enabled(true);
-  browser->Navigate(Site(u"index.htm").c_str());
+  Navigate(Site(u"index.htm"));
   ASSERT_EQ(Counts("skiff", "Skiff"), "3:1");
   listener.events.clear();
   browser->Get_Top_Window()->Get_Document()->Get_Frame_Windows()[1]->Get_Document()->Get_Frame_Windows()[1]->navigate(
@@ -93,7 +98,7 @@ TEST_F(IndexedPageTest, AFrameThatNavigatesReplacesItsWords) {
 }
 
 TEST_F(IndexedPageTest, WithTheBarHiddenNothingIsReadUntilItIsShown) {
-  browser->Navigate(Site(u"selects.htm").c_str());
+  Navigate(Site(u"selects.htm"));
   EXPECT_TRUE(index.Get_Word_Table().Empty());
   index.Set_Enabled(true);
   EXPECT_EQ(Counts("red", "Red"), "0:1");  // the drop-down's "Red" is not counted
@@ -106,7 +111,7 @@ TEST_F(IndexedPageTest, WithTheBarHiddenNothingIsReadUntilItIsShown) {
 
 TEST_F(IndexedPageTest, ShowingTheBarWhileThePageLoadsReadsTheReadyFramesFirst) {
   browser->Set_Stepwise(true);
-  browser->Navigate(Site(u"index.htm").c_str());
+  Navigate(Site(u"index.htm"));
   ASSERT_TRUE(browser->Complete_Next());  // menu
   ASSERT_TRUE(browser->Complete_Next());  // tides
   index.Set_Enabled(true);
@@ -121,7 +126,7 @@ TEST_F(IndexedPageTest, ShowingTheBarWhileThePageLoadsReadsTheReadyFramesFirst) 
   // Navigating the whole window empties the index and reads the new page.
   browser->Set_Stepwise(false);
   listener.events.clear();
-  browser->Navigate(Site(u"iframes.htm").c_str());
+  Navigate(Site(u"iframes.htm"));
   EXPECT_EQ(listener.events.front(), std::make_pair(INDEX_CLEARED, 0));
   EXPECT_EQ(Counts("skiff", "Skiff"), "-");
   EXPECT_EQ(Counts("between", "Between"), "0:1");
@@ -131,7 +136,7 @@ TEST_F(IndexedPageTest, ShowingTheBarWhileThePageLoadsReadsTheReadyFramesFirst) 
 
 TEST_F(IndexedPageTest, EveryReferenceIsReleased) {
   index.Set_Enabled(true);
-  browser->Navigate(Site(u"index.htm").c_str());
+  Navigate(Site(u"index.htm"));
   const int64_t alive = Object::Live_Objects();
   index.Index_All();
   int32_t frame = 0;

@@ -1,9 +1,10 @@
 #pragma once
 // The browser's document object model, as far as the add-on and the page-access library use
 // it: documents, their windows and frames, elements, locations, selections and text ranges.
-// Calls follow the model's own names and report failure through their HRESULT; every object
-// handed out carries a reference held by the Ref it is returned in. Strings are the browser's
-// UTF-16.
+// Each object is a component object answering QueryInterface for the browser's interface it
+// stands for (kIid). Calls follow the model's own names and report failure through their
+// HRESULT; every object handed out carries a reference held by the Ref it is returned in.
+// Strings are the browser's UTF-16.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,7 @@ class WebBrowser;
 // A page address split as the browser reports it (IHTMLLocation).
 class Location : public Object {
  public:
+  static constexpr const IID& kIid = IID_IHTMLLocation;
   explicit Location(std::u16string_view url);
   HRESULT get_href(std::u16string& out) const;
   HRESULT get_protocol(std::u16string& out) const;  // with its colon: "file:"
@@ -35,6 +37,9 @@ class Location : public Object {
 
  private:
   std::u16string href_, protocol_, host_, port_, pathname_, search_;
+
+ protected:
+  void* Interface(REFIID iid) override { return iid == kIid ? this : Object::Interface(iid); }
 };
 
 class ElementCollection;
@@ -42,6 +47,7 @@ class ElementCollection;
 // An element of a page (IHTMLElement). META and BODY elements are the subclasses below.
 class Element : public Object {
  public:
+  static constexpr const IID& kIid = IID_IHTMLElement;
   static Ref<Element> Create(Ref<HtmlDocument> document, const Node& node);
 
   HRESULT get_tagName(std::u16string& out) const;
@@ -55,6 +61,7 @@ class Element : public Object {
  protected:
   Element(Ref<HtmlDocument> document, const Node& node);
   ~Element() override;
+  void* Interface(REFIID iid) override { return iid == kIid ? this : Object::Interface(iid); }
 
   Ref<HtmlDocument> document_;
   const Node& node_;
@@ -63,27 +70,36 @@ class Element : public Object {
 // IHTMLMetaElement.
 class MetaElement : public Element {
  public:
+  static constexpr const IID& kIid = IID_IHTMLMetaElement;
   HRESULT get_content(std::u16string& out) const;
 
  private:
   friend class Element;
   using Element::Element;
+
+ protected:
+  void* Interface(REFIID iid) override { return iid == kIid ? this : Element::Interface(iid); }
 };
 
 // IHTMLBodyElement.
 class BodyElement : public Element {
  public:
+  static constexpr const IID& kIid = IID_IHTMLBodyElement;
   // A range over the whole body text.
   HRESULT createTextRange(Ref<TxtRange>& out) const;
 
  private:
   friend class Element;
   using Element::Element;
+
+ protected:
+  void* Interface(REFIID iid) override { return iid == kIid ? this : Element::Interface(iid); }
 };
 
 // IHTMLElementCollection.
 class ElementCollection : public Object {
  public:
+  static constexpr const IID& kIid = IID_IHTMLElementCollection;
   ElementCollection(Ref<HtmlDocument> document, std::vector<const Node*> nodes);
   HRESULT get_length(int32_t& out) const;
   HRESULT item(int32_t index, Ref<Element>& out) const;
@@ -93,24 +109,33 @@ class ElementCollection : public Object {
  private:
   Ref<HtmlDocument> document_;
   std::vector<const Node*> nodes_;
+
+ protected:
+  void* Interface(REFIID iid) override { return iid == kIid ? this : Object::Interface(iid); }
 };
 
 // The frames of a document (IHTMLFramesCollection2): its FRAME and IFRAME windows in
 // document order.
 class FramesCollection : public Object {
  public:
+  static constexpr const IID& kIid = IID_IHTMLFramesCollection2;
   explicit FramesCollection(std::vector<Ref<HtmlWindow>> frames);
   HRESULT get_length(int32_t& out) const;
-  // The frame's window as a dispatch object.
-  HRESULT item(uint32_t index, Ref<Object>& out) const;
+  // The window of the frame at a position given as an integer variant (VT_UI4, VT_I4, ...),
+  // as a VT_DISPATCH variant holding a reference; E_INVALIDARG for anything else.
+  HRESULT item(const VARIANT* index, VARIANT* result) const;
 
  private:
   std::vector<Ref<HtmlWindow>> frames_;
+
+ protected:
+  void* Interface(REFIID iid) override { return iid == kIid ? this : Object::Interface(iid); }
 };
 
 // IHTMLSelectionObject.
 class SelectionObject : public Object {
  public:
+  static constexpr const IID& kIid = IID_IHTMLSelectionObject;
   explicit SelectionObject(Ref<HtmlDocument> document);
   // A text range over the selection (collapsed at the start of the body when nothing is
   // selected), as a dispatch object.
@@ -120,11 +145,15 @@ class SelectionObject : public Object {
 
  private:
   Ref<HtmlDocument> document_;
+
+ protected:
+  void* Interface(REFIID iid) override { return iid == kIid ? this : Object::Interface(iid); }
 };
 
 // One document of a page (IHTMLDocument2).
 class HtmlDocument : public Object {
  public:
+  static constexpr const IID& kIid = IID_IHTMLDocument2;
   HtmlDocument(std::u16string url, std::unique_ptr<Node> root);
 
   HRESULT get_URL(std::u16string& out) const;
@@ -170,11 +199,15 @@ class HtmlDocument : public Object {
   int32_t selection_end_ = 0;
   std::vector<Ref<HtmlWindow>> frames_;
   HtmlWindow* window_ = nullptr;  // the window showing this document; not owned
+
+ protected:
+  void* Interface(REFIID iid) override { return iid == kIid ? this : Object::Interface(iid); }
 };
 
 // A window: the browser's top-level window or one frame (IHTMLWindow2).
 class HtmlWindow : public Object {
  public:
+  static constexpr const IID& kIid = IID_IHTMLWindow2;
   HtmlWindow(WebBrowser* browser, HtmlWindow* parent, std::u16string name);
 
   HRESULT get_document(Ref<HtmlDocument>& out) const;
@@ -202,12 +235,16 @@ class HtmlWindow : public Object {
   HtmlWindow* parent_;   // not owned; null for the top-level window or once the parent is gone
   std::u16string name_;
   Ref<HtmlDocument> document_;
+
+ protected:
+  void* Interface(REFIID iid) override { return iid == kIid ? this : Object::Interface(iid); }
 };
 
 // A text range over a document's body text (IHTMLTxtRange). Units are "character", "word" and
 // "textedit"; end points are offsets into the body text and always start <= end.
 class TxtRange : public Object {
  public:
+  static constexpr const IID& kIid = IID_IHTMLTxtRange;
   TxtRange(Ref<HtmlDocument> document, int32_t start, int32_t end);
 
   HRESULT get_text(std::u16string& out) const;
@@ -236,6 +273,9 @@ class TxtRange : public Object {
   Ref<HtmlDocument> document_;
   int32_t start_;
   int32_t end_;
+
+ protected:
+  void* Interface(REFIID iid) override { return iid == kIid ? this : Object::Interface(iid); }
 };
 
 constexpr int32_t kFindWholeWord = 2;

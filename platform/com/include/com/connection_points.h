@@ -50,7 +50,8 @@ class ConnectionPoint : public IConnectionPoint {
   HRESULT Unadvise(DWORD cookie) override;
   HRESULT EnumConnections(IEnumConnections** connections) override;
 
-  // Calls every advised sink's Invoke with the method flag; a sink may unadvise meanwhile.
+  // Calls every advised sink's Invoke with the method flag, in the order they were advised. A
+  // sink may unadvise itself or others meanwhile; one no longer advised is not called.
   void Fire(DISPID member, DISPPARAMS* parameters);
   size_t Sink_Count() const { return sinks_.size(); }
 

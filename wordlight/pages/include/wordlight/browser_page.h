@@ -37,21 +37,18 @@ class BrowserPageAccess : public PageAccess {
 // Takes over the reference of a document Pagewright returned; null stays null.
 std::unique_ptr<PageDocument> Wrap_Document(pagewright::IHTMLDocument2* document);
 
-// Subscribes to a browser's events while it lives and hands NavigateComplete2 and
-// DocumentComplete to the index, with the event's object and its URL in the system's code page.
+// Advises a browser's DWebBrowserEvents2 connection point while it lives and hands
+// NavigateComplete2 and DocumentComplete to the index, with the event's object and its URL in
+// the system's code page.
 class BrowserEventForwarder : public browser::BrowserEventSink {
  public:
   BrowserEventForwarder(pagewright::IWebBrowser2* browser, DocumentIndex& index);
-  ~BrowserEventForwarder() override;
-  BrowserEventForwarder(const BrowserEventForwarder&) = delete;
-  BrowserEventForwarder& operator=(const BrowserEventForwarder&) = delete;
 
-  void Invoke(const browser::BrowserEvent& event) override;
+ protected:
+  void On_Event(const browser::BrowserEvent& event) override;
 
  private:
-  pagewright::IWebBrowser2* browser_;
   DocumentIndex& index_;
-  uint32_t cookie_;
 };
 
 }  // namespace wordlight
