@@ -137,4 +137,32 @@ void BrowserEventForwarder::On_Event(const browser::BrowserEvent& event) {
   }
 }
 
+// ---- BrowserContextAccess ----
+
+namespace {
+// Word counts before and after a word are never negative.
+unsigned Word_Count(int32_t count) { return count > 0 ? static_cast<unsigned>(count) : 0u; }
+}  // namespace
+
+void BrowserContextAccess::Get_All_Contexts(const std::string& variant, int32_t frame, int32_t before,
+                                            int32_t after, std::vector<std::string>& slots) {
+  pagewright::Pagewright::Get_All_Contexts(browser_, variant.c_str(), frame, static_cast<int>(Word_Count(before)),
+                                           static_cast<int>(Word_Count(after)), slots);
+}
+
+void BrowserContextAccess::Show_Context(const std::string& variant, int32_t frame, int32_t occurrence,
+                                        int32_t before, int32_t after) {
+  pagewright::Pagewright::Show_Context(browser_, variant.c_str(), frame, occurrence, Word_Count(before),
+                                       Word_Count(after));
+}
+
+void BrowserContextAccess::Get_Context_Position(const std::string& variant, int32_t frame, int32_t occurrence,
+                                                int32_t before, int32_t after, int32_t& start, int32_t& length) {
+  int word_start = 0, word_length = 0;
+  pagewright::Pagewright::Get_Context_Position(browser_, variant.c_str(), frame, occurrence, Word_Count(before),
+                                               Word_Count(after), word_start, word_length);
+  start = word_start;
+  length = word_length;
+}
+
 }  // namespace wordlight

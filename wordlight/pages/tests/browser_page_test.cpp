@@ -4,6 +4,7 @@
 
 #include "base/codepage.h"
 #include "browser/url.h"
+#include "wordlight/word_contexts.h"
 
 namespace wordlight {
 namespace {
@@ -143,6 +144,49 @@ TEST_F(IndexedPageTest, EveryReferenceIsReleased) {
   page.Get_Document_From_URL(base::Utf16_To_Ansi(Site(u"boats.htm")), frame);
   EXPECT_EQ(frame, 3);
   EXPECT_EQ(Object::Live_Objects(), alive);
+}
+
+TEST_F(IndexedPageTest, WordContextsAreCutFromTheFramesOfThePage) {
+  index.Set_Enabled(true);
+  Navigate(Site(u"index.htm"));
+  DocumentIndexWindow window(&index);
+  BrowserContextAccess access(browser.Get());
+  Preferences preferences;
+  preferences.Words_Before(1);
+  preferences.Words_After(1);
+  WordContexts contexts(window, access, preferences);
+
+  // One context per occurrence the index counted, grouped by variant, then by frame.
+  ASSERT_TRUE(contexts.Load_Contexts("tide"));
+  ASSERT_EQ(contexts.Count(), index.Get_Word_Table().Find("tide")->Get_Total());
+  std::vector<WordContext> in_tides;
+  int falls = -1;
+  for (int i = 0; i < contexts.Count(); ++i) {
+    if (contexts.Get(i).variant != "tide" || contexts.Get(i).frame != 2) continue;
+    in_tides.push_back(contexts.Get(i));
+    if (contexts.Get(i).occurrence == 1) falls = i;
+  }
+  EXPECT_EQ(in_tides, (std::vector<WordContext>{{"tide", 2, 0, "The tide rises "}, {"tide", 2, 1, "The tide falls "}}));
+
+  // The position of a context is counted in words of its frame's body text, and selecting
+  // that position selects the context's words.
+  int32_t start = -1, length = -1;
+  ASSERT_TRUE(contexts.Get_Word_Context_Position(falls, start, length));
+  EXPECT_GT(length, 0);
+  pagewright::CIELocation location;
+  location.Set_Location(2, start, length);
+  EXPECT_TRUE(Pagewright::Select(browser.Get(), location));
+  pagewright::CIESelection selection;
+  pagewright::IHTMLWindow2* selected = Pagewright::Get_Window_With_Selection(browser.Get(), selection);
+  ASSERT_NE(selected, nullptr);
+  selected->Release();
+  EXPECT_NE(selection.Get_Text().find("tide falls"), std::string::npos);
+
+  // A word spread over several frames has one context per occurrence the index counted.
+  ASSERT_TRUE(contexts.Load_Contexts("boats"));
+  EXPECT_EQ(contexts.Count(), index.Get_Word_Table().Find("boats")->Get_Total());
+  for (int i = 0; i < contexts.Count(); ++i)
+    EXPECT_NE(contexts.Get(i).text.find(contexts.Get(i).variant), std::string::npos) << contexts.Get(i).text;
 }
 
 }  // namespace

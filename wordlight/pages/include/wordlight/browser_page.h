@@ -10,6 +10,7 @@
 
 #include "browser/web_browser.h"
 #include "pagewright/pagewright.h"
+#include "wordlight/context_access.h"
 #include "wordlight/document_index.h"
 #include "wordlight/page_access.h"
 
@@ -29,6 +30,23 @@ class BrowserPageAccess : public PageAccess {
   void Put_Status_Text(const std::string& text) override;
 
   pagewright::IWebBrowser2* Get_Browser() const { return browser_; }
+
+ private:
+  pagewright::IWebBrowser2* browser_;
+};
+
+// The word contexts' page access over a real browser window, through Pagewright.
+class BrowserContextAccess : public ContextAccess {
+ public:
+  // The browser must outlive this object.
+  explicit BrowserContextAccess(pagewright::IWebBrowser2* browser) : browser_(browser) {}
+
+  void Get_All_Contexts(const std::string& variant, int32_t frame, int32_t before, int32_t after,
+                        std::vector<std::string>& slots) override;
+  void Show_Context(const std::string& variant, int32_t frame, int32_t occurrence, int32_t before,
+                    int32_t after) override;
+  void Get_Context_Position(const std::string& variant, int32_t frame, int32_t occurrence, int32_t before,
+                            int32_t after, int32_t& start, int32_t& length) override;
 
  private:
   pagewright::IWebBrowser2* browser_;
