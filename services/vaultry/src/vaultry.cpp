@@ -641,9 +641,28 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
     const size_t characters = static_cast<size_t>(std::count_if(
         needle_db.begin(), needle_db.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
     const bool use_index = db.Has_Text_Index() && characters >= 3;
-    const bool exact = use_index && !options.Match_Case() && !options.Match_Whole_Word();
+    // Otherwise an ASCII text narrows with LIKE, which folds ASCII letters only: for such a
+    // text that is the same rule, since other letters never fold to ASCII ones.
+    const bool use_like = !use_index && needle.size() < 1000 && std::all_of(needle.begin(), needle.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x80 && c != '\0';
+    });
+    const bool exact = (use_index || use_like) && !options.Match_Case() && !options.Match_Whole_Word();
     std::string sql = exact ? "SELECT e.id" : "SELECT e.id, e.keywords, e.title, e.body, e.url";
-    if (use_index) {
+    if (use_like) {
+      std::string pattern = "%";
+      for (char c : needle) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+      }
+      pattern += '%';
+      std::string like = "(e.keywords LIKE ? ESCAPE '\\' OR e.title LIKE ? ESCAPE '\\' OR e.body LIKE ? ESCAPE '\\'";
+      for (int i = 0; i < 3; ++i) bindings.insert(bindings.begin(), Binding(pattern));
+      if (options.Search_URLs()) {
+        like += " OR e.url LIKE ? ESCAPE '\\'";
+        bindings.insert(bindings.begin(), Binding(pattern));
+      }
+      sql += " FROM entries e WHERE " + like + ")";
+    } else if (use_index) {
       std::string phrase = "\"";
       for (char c : needle_db) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
       phrase += '"';
@@ -658,7 +677,7 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
     return Read(db, [&] {
       // Many hits of the index alone: mark them and walk the date index for the order, rather
       // than looking up every hit's row.
-      if (exact) {
+      if (exact && use_index) {
         std::vector<int64_t> hits;
         {
           Query query(db, "SELECT rowid FROM entries_text WHERE entries_text MATCH ?1");

@@ -258,6 +258,9 @@ TEST_F(KnowledgeBase, FindEntriesFollowsTheOptions) {
   EXPECT_EQ(Find("brane, cell"), (Ids{e1}));         // keywords as joined by ", "
   EXPECT_EQ(Find("a, b"), (Ids{e4}));
   EXPECT_EQ(Find("xy"), (Ids{e4}));                  // two characters: no index
+  EXPECT_EQ(Find("XY"), (Ids{e4}));
+  EXPECT_EQ(Find("%"), Ids{});                       // LIKE's own characters are plain text
+  EXPECT_EQ(Find("_"), Ids{});
   EXPECT_EQ(Find("cellar"), Ids{});
   EXPECT_EQ(Find(""), Ids{});
   EXPECT_EQ(Find(nullptr), Ids{});
