@@ -43,8 +43,12 @@ double Cpu_Milliseconds() {
 // figure also counts the time spent waiting for a processor.
 double g_last_cpu = 0;
 
+// Runs per figure: fewer on the largest bases, whose naive queries take many seconds.
+int g_repeats = 5;
+
 // Median wall-clock time of the runs.
-double Milliseconds(const std::function<void()>& run, int repeats = 5) {
+double Milliseconds(const std::function<void()>& run, int repeats = 0) {
+  if (repeats == 0) repeats = g_repeats;
   std::vector<double> times, cpu;
   for (int i = 0; i < repeats; ++i) {
     const double cpu_start = Cpu_Milliseconds();
@@ -179,6 +183,7 @@ int Page_Size(const EntryRetrievalCriteria& criteria, int first) {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+  if (count > 200000) g_repeats = 3;
   const bool keep = argc > 2;
   const std::string path = keep ? argv[2] : "/tmp/quillex-kb-bench-" + std::to_string(getpid()) + ".DUriv";
   const bool reuse = keep && std::filesystem::exists(path);
@@ -264,8 +269,7 @@ int main(int argc, char** argv) {
             SearchResults results;
             DBEntryManager().Find_Entries(search.text.c_str(), options, results);
             hits = static_cast<size_t>(results.Get_Size());
-          },
-          3);
+          });
       const double service_cpu = g_last_cpu;
       const std::string like = "%" + search.text + "%";
       const double slow = Milliseconds(
@@ -273,8 +277,7 @@ int main(int argc, char** argv) {
             naive.Run("SELECT id FROM entries WHERE keywords LIKE ?1 OR title LIKE ?1 OR body LIKE ?1" +
                           std::string(search.urls ? " OR url LIKE ?1" : "") + " ORDER BY saved DESC, id DESC",
                       {like});
-          },
-          3);
+          });
       Report((std::string(search.name) + " '" + search.text + "' (" + std::to_string(hits) + " hits)").c_str(), service,
              service_cpu, slow, 50);
     }
