@@ -142,6 +142,12 @@ TEST_F(Storage, InitFailsWhenTheHomeIsAFile) {
   EXPECT_FALSE(DirFileManager(nullptr).Init_Storage_For_Current_User());
 }
 
+TEST_F(Storage, TheInstallationIsWhereThisLibraryLies) {
+  ScopedEnv install("QUILLEX_INSTALL_DIR", std::nullopt);
+  const fs::path base = DirFileManager(nullptr).Get_Base_Directory();
+  EXPECT_TRUE(fs::exists(base / "libsitekeep.so")) << base;
+}
+
 TEST_F(Storage, FreeSpaceInWholeMegabytes) {
   EXPECT_GT(DirFileManager::Get_Meg_Free_Disk_Space(dir_.c_str()), 0u);
   // A file that does not exist yet is on its folder's disk.

@@ -173,6 +173,21 @@ TEST_F(KbCli, ExportAndImportRoundTripEveryField) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), exported);
 }
 
+TEST_F(KbCli, WithoutAFileItUsesTheUsersOwnKnowledgeBase) {
+  const char* old = getenv("QUILLEX_HOME");
+  const std::string saved = old ? old : "";
+  setenv("QUILLEX_HOME", (dir_ / "home").c_str(), 1);
+  std::ostringstream out, err;
+  EXPECT_EQ(quillex::Run({"kb", "mkcat", "Mine"}, out, err), 0) << err.str();
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "home" / "knowledge.DUriv"));
+  if (old) {
+    setenv("QUILLEX_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("QUILLEX_HOME");
+  }
+  EXPECT_EQ(Kb({"categories"}, (dir_ / "home" / "knowledge.DUriv").string()).out, "Mine (#1)\n");
+}
+
 TEST_F(KbCli, HelpListsTheKbCommands) {
   std::ostringstream out, err;
   EXPECT_EQ(quillex::Run({"--help"}, out, err), 0);
