@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -647,7 +648,10 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
       return static_cast<unsigned char>(c) < 0x80 && c != '\0';
     });
     const bool exact = (use_index || use_like) && !options.Match_Case() && !options.Match_Whole_Word();
-    std::string sql = exact ? "SELECT e.id" : "SELECT e.id, e.keywords, e.title, e.body, e.url";
+    // Candidates come unordered (the text index's order walks the entries table front to back)
+    // and the matches are ordered here: sorting would otherwise carry every candidate's texts.
+    std::string sql =
+        exact ? "SELECT e.id, e.saved_seconds" : "SELECT e.id, e.saved_seconds, e.keywords, e.title, e.body, e.url";
     if (use_like) {
       std::string pattern = "%";
       for (char c : needle) {
@@ -672,7 +676,7 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
     } else {
       sql += " FROM entries e WHERE 1";
     }
-    sql += dates + " ORDER BY e.saved_seconds DESC, e.id DESC";
+    sql += dates;
 
     return Read(db, [&] {
       // Many hits of the index alone: mark them and walk the date index for the order, rather
@@ -700,10 +704,10 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
       Query query(db, sql);
       Bind_All(query, bindings);
       std::string decoded;
+      std::vector<std::pair<int64_t, int64_t>> matches;  // (saving moment, ID); undated entries last
       while (query.Step()) {
-        const auto id = static_cast<ULONG>(query.Int(0));
         bool found = exact;
-        for (int column = 1; !found && column <= (options.Search_URLs() ? 4 : 3); ++column) {
+        for (int column = 2; !found && column <= (options.Search_URLs() ? 5 : 4); ++column) {
           // Pure ASCII reads the same in UTF-8 and Windows-1252: only other texts are converted.
           std::string_view text = query.Text(column);
           if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
@@ -712,8 +716,11 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
           }
           found = Text_Contains(text, needle, options.Match_Case(), options.Match_Whole_Word());
         }
-        if (found) results.Add(id);
+        if (found)
+          matches.emplace_back(query.Is_Null(1) ? std::numeric_limits<int64_t>::min() : query.Int(1), query.Int(0));
       }
+      std::sort(matches.begin(), matches.end(), std::greater<>());
+      for (const auto& [moment, id] : matches) results.Add(static_cast<ULONG>(id));
       return true;
     });
   });

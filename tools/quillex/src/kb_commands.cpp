@@ -306,13 +306,15 @@ int Search(const std::vector<std::string>& args, std::ostream& out) {
 
   SearchResults results;
   DBEntryManager().Find_Entries(text.c_str(), search, results);
+  // The hits a chunk at a time, each chunk asked for by its own IDs.
   constexpr int kChunk = 500;
   for (int first = 0; first < results.Get_Size(); first += kChunk) {
+    SearchResults chunk;
+    for (int i = first; i < std::min(first + kChunk, results.Get_Size()); ++i) chunk.Add(results.Get_At(i));
     PageRequest request;
-    request.first_entry_index = first;
     request.entry_count = kChunk;
     EntryList page;
-    DBEntryManager().Get_Entries(results, request, page);
+    DBEntryManager().Get_Entries(chunk, request, page);
     for (int i = 0; i < page.Get_Size(); ++i) Print_Row(out, *page.Get_At(i));
   }
   out << "# " << results.Get_Size() << (results.Get_Size() == 1 ? " match\n" : " matches\n");
