@@ -40,7 +40,8 @@ const char* const kKbHelp =
     "    kb view category|date|url|keyword  the tree of that view\n"
     "    kb stats\n"
     "    kb export --format json [--output FILE]   every category and entry, as JSON\n"
-    "    kb import [FILE]                   adds what an export holds (standard input without FILE)\n"
+    "    kb import [FILE]                   adds the entries of an export (standard input without\n"
+    "                                       FILE); categories already there under the same path are used\n"
     "      A category PATH is names joined by '/' (\"Research/Cells\") or '#' and an ID.\n";
 
 namespace {
@@ -494,9 +495,22 @@ int Import(const std::vector<std::string>& args, std::ostream& out) {
   const Options options(args, 2, {}, {});
   if (options.Words().size() > 1) throw UsageError("usage: quillex kb import [FILE]");
   const kb::Export data = kb::Parse_Json(Read_File(options.Words().empty() ? "-" : options.Words()[0]));
+  // A category already there under the same path is used as it is; the others are made.
+  const Tree<Criterium> tree = All_Categories();
+  std::map<int64_t, const Tree<Criterium>*> existing{{0, &tree}};  // null: made by this import
   std::map<int64_t, ULONG> category_ids{{0, 0}};
-  for (const kb::CategoryRecord& category : data.categories)
-    category_ids[category.id] = DBCategoryManager().Create_Category(category.name.c_str(), category_ids[category.parent]);
+  size_t made = 0;
+  for (const kb::CategoryRecord& category : data.categories) {
+    const Tree<Criterium>* parent = existing[category.parent];
+    const Tree<Criterium>* same = parent ? Find_Child(*parent, category.name) : nullptr;
+    existing[category.id] = same;
+    if (same) {
+      category_ids[category.id] = same->Get_Value().Get_ID();
+    } else {
+      category_ids[category.id] = DBCategoryManager().Create_Category(category.name.c_str(), category_ids[category.parent]);
+      ++made;
+    }
+  }
   // The entries go in one transaction: all of them or, on a failure, none.
   std::vector<std::unique_ptr<Entry>> entries;
   std::vector<const Entry*> pointers;
@@ -514,7 +528,7 @@ int Import(const std::vector<std::string>& args, std::ostream& out) {
     pointers.push_back(entries.back().get());
   }
   DBEntryManager().Save_Entries(pointers);
-  out << "imported " << data.categories.size() << " categories and " << data.entries.size() << " entries\n";
+  out << "imported " << data.entries.size() << " entries and " << made << " new categories\n";
   return 0;
 }
 

@@ -162,8 +162,12 @@ TEST_F(KbCli, ExportAndImportRoundTripEveryField) {
   const std::string other = (dir_ / "other.DUriv").string();
   const Result imported = Kb({"import", file}, other);
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.out, "imported 3 categories and 4 entries\n");
+  EXPECT_EQ(imported.out, "imported 4 entries and 3 new categories\n");
   EXPECT_EQ(Kb({"export", "--format", "json"}, other).out, exported);
+  // Importing again adds the entries to the categories already there.
+  EXPECT_EQ(Kb({"import", file}, other).out, "imported 4 entries and 0 new categories\n");
+  EXPECT_EQ(Kb({"categories"}, other).out, "Research (#1)\n  Cells (#2)\nTravel (#3)\n");
+  EXPECT_NE(Kb({"list"}, other).out.find("of 8 (page 1 of 1)"), std::string::npos);
   EXPECT_NE(exported.find("\"date\": 45356.4375"), std::string::npos);
   EXPECT_NE(exported.find("\"start_word\": 12"), std::string::npos);
 
