@@ -131,7 +131,9 @@ Connection::~Connection() {
   sqlite3_close_v2(db_);
 }
 
-void Connection::Fail(int code) const { throw SqliteError{code, sqlite3_errmsg(db_)}; }
+void Connection::Fail(int code) const {
+  throw SqliteError{code, sqlite3_errmsg(db_)};
+}
 
 void Connection::Exec(const char* sql) {
   char* message = nullptr;
@@ -209,8 +211,7 @@ Query& Query::Bind(int index, double value) {
 }
 
 Query& Query::Bind(int index, std::string_view text) {
-  const int result =
-      sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  const int result = sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   if (result != SQLITE_OK) connection_.Fail(result);
   return *this;
 }

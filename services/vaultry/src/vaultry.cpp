@@ -151,9 +151,15 @@ auto Read(Connection& db, Work work) {
 
 // ---- text and dates -------------------------------------------------------------------------
 
-std::string To_Db(std::string_view text) { return base::Ansi_To_Utf8(text); }
-std::string From_Db(std::string_view text) { return base::Utf8_To_Ansi(text); }
-std::string Key(std::string_view text) { return To_Db(base::Lower_1252(text)); }
+std::string To_Db(std::string_view text) {
+  return base::Ansi_To_Utf8(text);
+}
+std::string From_Db(std::string_view text) {
+  return base::Utf8_To_Ansi(text);
+}
+std::string Key(std::string_view text) {
+  return To_Db(base::Lower_1252(text));
+}
 
 // The host key a CT_URL node's text stands for.
 std::string Host_Key_Of_Label(std::string_view label) {
@@ -318,11 +324,12 @@ std::unique_ptr<Entry> Load(Connection& db, ULONG id) {
   query.Bind(1, static_cast<int64_t>(id));
   if (!query.Step()) return nullptr;
   const EntryInfo::Keywords keywords = Load_Keywords(db, id);
-  const Entry::Location location(
-      From_Db(query.Text(4)).c_str(), From_Db(query.Text(5)).c_str(), From_Db(query.Text(6)).c_str(),
-      From_Db(query.Text(7)).c_str(), static_cast<UINT>(query.Int(8)), static_cast<UINT>(query.Int(9)),
-      static_cast<UINT>(query.Int(10)));
-  std::unique_ptr<Entry> entry(Entry::Create(id, static_cast<ULONG>(query.Int(0)), Date_Of_Row(query.Real(1), query.Int(2)),
+  const Entry::Location location(From_Db(query.Text(4)).c_str(), From_Db(query.Text(5)).c_str(),
+                                 From_Db(query.Text(6)).c_str(), From_Db(query.Text(7)).c_str(),
+                                 static_cast<UINT>(query.Int(8)), static_cast<UINT>(query.Int(9)),
+                                 static_cast<UINT>(query.Int(10)));
+  std::unique_ptr<Entry> entry(Entry::Create(id, static_cast<ULONG>(query.Int(0)),
+                                             Date_Of_Row(query.Real(1), query.Int(2)),
                                              EntryInfo::Host(From_Db(query.Text(3)).c_str()), location, keywords,
                                              From_Db(query.Text(11)).c_str(), From_Db(query.Text(12))));
   if (!entry) throw std::bad_alloc();
@@ -444,7 +451,8 @@ void Fill_Category_Tree(Connection& db, Tree<Criterium>& tree) {
 }
 
 constexpr const char* kSubtree =
-    "WITH RECURSIVE subtree(id) AS (SELECT ?1 UNION SELECT c.id FROM categories c JOIN subtree s ON c.parent_id = s.id) ";
+    "WITH RECURSIVE subtree(id) AS (SELECT ?1 UNION SELECT c.id FROM categories c JOIN subtree s ON c.parent_id = "
+    "s.id) ";
 
 // ---- views ----------------------------------------------------------------------------------
 
@@ -519,9 +527,13 @@ MemoryException* MemoryException::Make() {
 
 // ---- the service ----------------------------------------------------------------------------
 
-void Vaultry::Start(HINSTANCE instance) { Start_Path(sitekeep::DirFileManager(instance).Get_User_KB_File()); }
+void Vaultry::Start(HINSTANCE instance) {
+  Start_Path(sitekeep::DirFileManager(instance).Get_User_KB_File());
+}
 
-void Vaultry::Start_With_File(const std::string& path) { Start_Path(path); }
+void Vaultry::Start_With_File(const std::string& path) {
+  Start_Path(path);
+}
 
 void Vaultry::Stop() {
   {
@@ -605,8 +617,8 @@ bool DBEntryManager::Get_Entries(const SearchResults& results, const PageRequest
       }
       std::vector<ULONG> ids;
       if (count > 0 && offset < total) {
-        Query query(db,
-                    "SELECT e.id FROM json_each(?1) j JOIN entries e ON e.id = j.value ORDER BY j.key LIMIT ?2 OFFSET ?3");
+        Query query(
+            db, "SELECT e.id FROM json_each(?1) j JOIN entries e ON e.id = j.value ORDER BY j.key LIMIT ?2 OFFSET ?3");
         query.Bind(1, std::string_view(ids_json)).Bind(2, count).Bind(3, offset);
         while (query.Step()) ids.push_back(static_cast<ULONG>(query.Int(0)));
       }
@@ -797,7 +809,8 @@ bool DBEntryManager::Delete_Entries(const EntryRetrievalCriteria& criteria) {
     Connection& db = Current_Connection();
     const Selection selection = Select(criteria);
     return Write(db, [&] {
-      Query query(db, "DELETE FROM entries WHERE id IN (SELECT " + selection.id + selection.from + selection.where + ")");
+      Query query(db,
+                  "DELETE FROM entries WHERE id IN (SELECT " + selection.id + selection.from + selection.where + ")");
       Bind_All(query, selection.bindings);
       query.Step();
       return true;
@@ -847,8 +860,9 @@ bool DBEntryManager::Get_Stats(Stats& stats) {
         if (query.Step()) result.categories = static_cast<LONG>(query.Int(0));
       }
       {
-        Query query(db, "SELECT count(*), IFNULL(max(size_bytes), 0), IFNULL(min(size_bytes), 0), "
-                        "IFNULL(avg(size_bytes), 0) FROM entries");
+        Query query(db,
+                    "SELECT count(*), IFNULL(max(size_bytes), 0), IFNULL(min(size_bytes), 0), "
+                    "IFNULL(avg(size_bytes), 0) FROM entries");
         if (query.Step()) {
           result.entries = static_cast<LONG>(query.Int(0));
           result.largest_size = static_cast<LONG>(query.Int(1));
@@ -915,8 +929,7 @@ bool DBCategoryManager::Move_Category(ULONG ID, ULONG new_parent) {
         if (!Category_Exists(db, new_parent)) throw Refusal{"The new parent category does not exist."};
         Query query(db, std::string(kSubtree) + "SELECT 1 FROM subtree WHERE id = ?2");
         query.Bind(1, static_cast<int64_t>(ID)).Bind(2, static_cast<int64_t>(new_parent));
-        if (query.Step())
-          throw Refusal{"A category cannot be moved under itself or one of its subcategories."};
+        if (query.Step()) throw Refusal{"A category cannot be moved under itself or one of its subcategories."};
       }
       Query query(db, "UPDATE categories SET parent_id = ?1 WHERE id = ?2");
       if (new_parent == 0) {
@@ -992,8 +1005,7 @@ bool DBViewBuilder::Build_View(const EntryRetrievalCriteria& criteria, Tree<Crit
           Build_Date_View(db, tree);
           break;
         case CT_URL: {
-          std::vector<std::string> labels = Distinct_Labels(
-              db, "SELECT host_key, host FROM entries WHERE host_key");
+          std::vector<std::string> labels = Distinct_Labels(db, "SELECT host_key, host FROM entries WHERE host_key");
           for (std::string& label : labels)
             if (label.empty()) label = kLocalMachine;
           Add_Sorted(tree, std::move(labels), CT_URL);

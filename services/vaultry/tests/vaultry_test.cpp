@@ -14,7 +14,9 @@ namespace {
 
 using Ids = std::vector<ULONG>;
 
-COleDateTime At(int y, int m, int d, int h = 12, int mi = 0, int s = 0) { return COleDateTime(y, m, d, h, mi, s); }
+COleDateTime At(int y, int m, int d, int h = 12, int mi = 0, int s = 0) {
+  return COleDateTime(y, m, d, h, mi, s);
+}
 
 // The tree as "name(child,child)" text.
 std::string Outline(const Tree<Criterium>& node) {
@@ -187,8 +189,7 @@ TEST_F(KnowledgeBase, CriteriaSelectAndAreAnded) {
   EXPECT_EQ(Page({Criterium(1, CT_DATE_DAY, "1"), Criterium(1, CT_DATE_MONTH, "January"),
                   Criterium(2024, CT_DATE_YEAR, "2024")}),
             (Ids{e5, e3, e2}));
-  EXPECT_EQ(Page({Criterium(1, CT_DATE_MONTH, "January"), Criterium(2024, CT_DATE_YEAR, "2024")}),
-            (Ids{e5, e3, e2}));
+  EXPECT_EQ(Page({Criterium(1, CT_DATE_MONTH, "January"), Criterium(2024, CT_DATE_YEAR, "2024")}), (Ids{e5, e3, e2}));
   EXPECT_EQ(Page({Criterium(2023, CT_DATE_YEAR, "2023")}), (Ids{e1}));
   EXPECT_EQ(Page({Criterium(12, CT_DATE_MONTH, "December"), Criterium(2023, CT_DATE_YEAR, "2023")}), (Ids{e1}));
   EXPECT_EQ(Page({Criterium(1, CT_DATE_DAY, "1")}), (Ids{e4, e5, e3, e2}));
@@ -254,12 +255,12 @@ TEST_F(KnowledgeBase, FindEntriesFollowsTheOptions) {
   CSearchOptions options;
   EXPECT_EQ(Find("cell"), (Ids{e2, e1}));
   EXPECT_EQ(Find("CELL"), (Ids{e2, e1}));
-  EXPECT_EQ(Find("wall"), (Ids{e1}));                // keywords
-  EXPECT_EQ(Find("brane, cell"), (Ids{e1}));         // keywords as joined by ", "
+  EXPECT_EQ(Find("wall"), (Ids{e1}));         // keywords
+  EXPECT_EQ(Find("brane, cell"), (Ids{e1}));  // keywords as joined by ", "
   EXPECT_EQ(Find("a, b"), (Ids{e4}));
-  EXPECT_EQ(Find("xy"), (Ids{e4}));                  // two characters: no index
+  EXPECT_EQ(Find("xy"), (Ids{e4}));  // two characters: no index
   EXPECT_EQ(Find("XY"), (Ids{e4}));
-  EXPECT_EQ(Find("%"), Ids{});                       // LIKE's own characters are plain text
+  EXPECT_EQ(Find("%"), Ids{});  // LIKE's own characters are plain text
   EXPECT_EQ(Find("_"), Ids{});
   EXPECT_EQ(Find("cellar"), Ids{});
   EXPECT_EQ(Find(""), Ids{});
@@ -276,7 +277,7 @@ TEST_F(KnowledgeBase, FindEntriesFollowsTheOptions) {
   EXPECT_EQ(Find("Cell", exact), (Ids{e1}));
   CSearchOptions words;
   words.Match_Whole_Word(true);
-  EXPECT_EQ(Find("cell", words), (Ids{e2, e1}));     // "cell's" and "cell wall"
+  EXPECT_EQ(Find("cell", words), (Ids{e2, e1}));  // "cell's" and "cell wall"
   EXPECT_EQ(Find("cellular", words), (Ids{e2}));
   EXPECT_EQ(Find("cellula", words), Ids{});
   EXPECT_EQ(Find("Mitochondria", words), (Ids{e1}));

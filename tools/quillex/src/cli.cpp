@@ -35,7 +35,9 @@ constexpr const char* kHelpEnd =
     "  --help\n"
     "      Shows this text.\n";
 
-void Print_Help(std::ostream& out) { out << kHelp << kKbHelp << kHelpEnd; }
+void Print_Help(std::ostream& out) {
+  out << kHelp << kKbHelp << kHelpEnd;
+}
 
 struct IndexOptions {
   wordlight::SortSettings sort;
