@@ -649,17 +649,23 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
 
     // The trigram index finds every text that holds the needle's trigrams in a row, folding
     // case as this service does: that is the rule itself for a case-blind search of three
-    // characters or more. Case, whole words and shorter needles are checked here.
+    // characters or more. For a needle of letters and digits only, the word index finds the
+    // texts that hold it as a whole word, which is the rule of a case-blind whole-word search.
+    // Whatever an index cannot decide (case, whole words of other needles, needles of one or
+    // two characters) is checked here.
     const std::string needle_db = To_Db(needle);
     const size_t characters = static_cast<size_t>(std::count_if(
         needle_db.begin(), needle_db.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-    const bool use_index = db.Has_Text_Index() && characters >= 3;
+    const bool one_word = std::all_of(needle.begin(), needle.end(), base::Is_Alnum_1252);
+    const bool use_words = db.Has_Word_Index() && options.Match_Whole_Word() && one_word;
+    const bool use_index = !use_words && db.Has_Text_Index() && characters >= 3;
     // Otherwise an ASCII text narrows with LIKE, which folds ASCII letters only: for such a
     // text that is the same rule, since other letters never fold to ASCII ones.
-    const bool use_like = !use_index && needle.size() < 1000 && std::all_of(needle.begin(), needle.end(), [](char c) {
-      return static_cast<unsigned char>(c) < 0x80 && c != '\0';
-    });
-    const bool exact = (use_index || use_like) && !options.Match_Case() && !options.Match_Whole_Word();
+    const bool use_like = !use_words && !use_index && needle.size() < 1000 &&
+                          std::all_of(needle.begin(), needle.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\0'; });
+    const bool exact = !options.Match_Case() && (use_words || ((use_index || use_like) && !options.Match_Whole_Word()));
+    const char* index_table = use_words ? "entries_words" : "entries_text";
     // Candidates come unordered (the text index's order walks the entries table front to back)
     // and the matches are ordered here: sorting would otherwise carry every candidate's texts.
     std::string sql =
@@ -678,13 +684,14 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
         bindings.insert(bindings.begin(), Binding(pattern));
       }
       sql += " FROM entries e WHERE " + like + ")";
-    } else if (use_index) {
+    } else if (use_index || use_words) {
       std::string phrase = "\"";
       for (char c : needle_db) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
       phrase += '"';
       const std::string columns = options.Search_URLs() ? "{keywords title body url}" : "{keywords title body}";
       bindings.insert(bindings.begin(), Binding(columns + " : " + phrase));
-      sql += " FROM entries_text t JOIN entries e ON e.id = t.rowid WHERE entries_text MATCH ?";
+      sql +=
+          std::string(" FROM ") + index_table + " t JOIN entries e ON e.id = t.rowid WHERE " + index_table + " MATCH ?";
     } else {
       sql += " FROM entries e WHERE 1";
     }
@@ -693,10 +700,10 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
     return Read(db, [&] {
       // Many hits of the index alone: mark them and walk the date index for the order, rather
       // than looking up every hit's row.
-      if (exact && use_index) {
+      if (exact && (use_index || use_words)) {
         std::vector<int64_t> hits;
         {
-          Query query(db, "SELECT rowid FROM entries_text WHERE entries_text MATCH ?1");
+          Query query(db, std::string("SELECT rowid FROM ") + index_table + " WHERE " + index_table + " MATCH ?1");
           query.Bind(1, std::string_view(std::get<std::string>(bindings[0])));
           while (query.Step()) hits.push_back(query.Int(0));
         }

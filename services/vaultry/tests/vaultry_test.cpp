@@ -8,6 +8,7 @@
 
 #include "kb_fixture.h"
 #include "vaultry/store.h"
+#include "vaultry/text_match.h"
 
 namespace vaultry::testing {
 namespace {
@@ -343,6 +344,58 @@ TEST_F(KnowledgeBase, ManyHitsComeInTheSameOrder) {
   for (ULONG id : in_2021) {
     std::unique_ptr<Entry> entry(DBEntryManager().Load_Entry(id));
     EXPECT_EQ(entry->Get_Date().GetYear(), 2021);
+  }
+}
+
+TEST_F(KnowledgeBase, IndexesAgreeWithTheTextRule) {
+  const ULONG a = Category("A");
+  const std::vector<std::string> texts = {
+      "x\xB2 and y\xBD",
+      "cell_wall",
+      "cell2 cells",
+      "na\xEFve caf\xE9",
+      "\xC9T\xC9 \x88hat",
+      "CELL, wall",
+      "\x8A"
+      "a\x9Ala \xB5m",
+      "caf\xE9s",
+      "plain words only",
+      "a1b2 12 \xAAx",
+  };
+  std::vector<ULONG> ids;
+  for (const std::string& text : texts) ids.push_back(Save({a, At(2024, 1, 1), "h", "", "t", text}));
+  const std::vector<std::string> needles = {"x",
+                                            "y",
+                                            "cell",
+                                            "wall",
+                                            "cell2",
+                                            "na",
+                                            "na\xEFve",
+                                            "caf\xE9",
+                                            "\xE9t\xE9",
+                                            "hat",
+                                            "\x9A"
+                                            "a\x9Ala",
+                                            "m",
+                                            "\xB5m",
+                                            "words",
+                                            "a1b2",
+                                            "12",
+                                            "x\xB2",
+                                            "cell, wall",
+                                            "l_w",
+                                            "CAF\xC9",
+                                            "s"};
+  for (const std::string& needle : needles) {
+    for (int flags = 0; flags < 4; ++flags) {
+      CSearchOptions options;
+      options.Match_Whole_Word(flags & 1);
+      options.Match_Case(flags & 2);
+      std::vector<ULONG> expected;
+      for (size_t i = texts.size(); i-- > 0;)
+        if (Text_Contains(texts[i], needle, flags & 2, flags & 1)) expected.push_back(ids[i]);
+      EXPECT_EQ(Find(needle.c_str(), options), expected) << needle << " flags " << flags;
+    }
   }
 }
 
