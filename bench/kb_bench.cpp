@@ -43,8 +43,12 @@ double Cpu_Milliseconds() {
 // figure also counts the time spent waiting for a processor.
 double g_last_cpu = 0;
 
+// Runs per figure: fewer on the largest bases, whose naive queries take many seconds.
+int g_repeats = 5;
+
 // Median wall-clock time of the runs.
-double Milliseconds(const std::function<void()>& run, int repeats = 5) {
+double Milliseconds(const std::function<void()>& run, int repeats = 0) {
+  if (repeats == 0) repeats = g_repeats;
   std::vector<double> times, cpu;
   for (int i = 0; i < repeats; ++i) {
     const double cpu_start = Cpu_Milliseconds();
@@ -67,7 +71,8 @@ class Zipf {
   }
   int operator()(std::mt19937& random) {
     std::uniform_real_distribution<double> pick(0, cumulative_.back());
-    return static_cast<int>(std::lower_bound(cumulative_.begin(), cumulative_.end(), pick(random)) - cumulative_.begin());
+    return static_cast<int>(std::lower_bound(cumulative_.begin(), cumulative_.end(), pick(random)) -
+                            cumulative_.begin());
   }
 
  private:
@@ -75,8 +80,8 @@ class Zipf {
 };
 
 std::vector<std::string> Vocabulary(std::mt19937& random) {
-  const char* syllables[] = {"ka", "lo", "mi", "ren", "sto", "the", "qua", "vi", "nor", "pel",
-                             "ing", "ed", "ab", "tion", "er", "ou", "str", "an", "el", "ly"};
+  const char* syllables[] = {"ka",  "lo", "mi", "ren",  "sto", "the", "qua", "vi", "nor", "pel",
+                             "ing", "ed", "ab", "tion", "er",  "ou",  "str", "an", "el",  "ly"};
   std::uniform_int_distribution<int> syllable(0, 19), length(2, 4);
   std::vector<std::string> words;
   for (int i = 0; i < 20000; ++i) {
@@ -179,6 +184,7 @@ int Page_Size(const EntryRetrievalCriteria& criteria, int first) {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+  if (count > 200000) g_repeats = 3;
   const bool keep = argc > 2;
   const std::string path = keep ? argv[2] : "/tmp/quillex-kb-bench-" + std::to_string(getpid()) + ".DUriv";
   const bool reuse = keep && std::filesystem::exists(path);
@@ -190,11 +196,13 @@ int main(int argc, char** argv) {
     std::printf("%-62s %28s %28s %8s\n", "operation (median of runs)", "service", "naive", "ratio");
 
     // The largest node of each view: where deep pages exist.
-    const std::string big_category = std::to_string(naive.Run(
-        "SELECT category_id FROM entries GROUP BY category_id ORDER BY count(*) DESC LIMIT 1"));
-    const int64_t big_year = naive.Run("SELECT saved_day / 10000 FROM entries GROUP BY 1 ORDER BY count(*) DESC LIMIT 1");
+    const std::string big_category = std::to_string(
+        naive.Run("SELECT category_id FROM entries GROUP BY category_id ORDER BY count(*) DESC LIMIT 1"));
+    const int64_t big_year =
+        naive.Run("SELECT saved_day / 10000 FROM entries GROUP BY 1 ORDER BY count(*) DESC LIMIT 1");
     const int64_t big_host_number = naive.Run(
-        "SELECT CAST(substr(host, 5) AS INTEGER) FROM entries WHERE host <> '' GROUP BY host ORDER BY count(*) DESC LIMIT 1");
+        "SELECT CAST(substr(host, 5) AS INTEGER) FROM entries WHERE host <> '' GROUP BY host ORDER BY count(*) DESC "
+        "LIMIT 1");
     const std::string big_host = "host" + std::to_string(big_host_number) + ".example.com";
     const std::string big_keyword = "kw0";
     struct ViewCase {
@@ -205,13 +213,16 @@ int main(int argc, char** argv) {
     };
     const std::vector<ViewCase> views = {
         {"all entries", EntryRetrievalCriteria(), "1", {}},
-        {"category", One(Criterium(std::stoul(big_category), CT_CATEGORY, "")),
-         "category_id = " + big_category, {}},
-        {"year", One(Criterium(static_cast<ULONG>(big_year), CT_DATE_YEAR, "")),
-         "saved_day / 10000 = " + std::to_string(big_year), {}},
+        {"category", One(Criterium(std::stoul(big_category), CT_CATEGORY, "")), "category_id = " + big_category, {}},
+        {"year",
+         One(Criterium(static_cast<ULONG>(big_year), CT_DATE_YEAR, "")),
+         "saved_day / 10000 = " + std::to_string(big_year),
+         {}},
         {"host", One(Criterium(0, CT_URL, big_host.c_str())), "lower(host) = lower(?1)", {big_host}},
-        {"keyword", One(Criterium(0, CT_KEYWORD, big_keyword.c_str())),
-         "(', ' || lower(keywords) || ', ') LIKE ?1", {"%, " + big_keyword + ", %"}},
+        {"keyword",
+         One(Criterium(0, CT_KEYWORD, big_keyword.c_str())),
+         "(', ' || lower(keywords) || ', ') LIKE ?1",
+         {"%, " + big_keyword + ", %"}},
     };
     for (const ViewCase& view : views) {
       LONG total = 0;
@@ -259,22 +270,18 @@ int main(int argc, char** argv) {
       options.Match_Whole_Word(search.whole_word);
       options.Search_URLs(search.urls);
       size_t hits = 0;
-      const double service = Milliseconds(
-          [&] {
-            SearchResults results;
-            DBEntryManager().Find_Entries(search.text.c_str(), options, results);
-            hits = static_cast<size_t>(results.Get_Size());
-          },
-          3);
+      const double service = Milliseconds([&] {
+        SearchResults results;
+        DBEntryManager().Find_Entries(search.text.c_str(), options, results);
+        hits = static_cast<size_t>(results.Get_Size());
+      });
       const double service_cpu = g_last_cpu;
       const std::string like = "%" + search.text + "%";
-      const double slow = Milliseconds(
-          [&] {
-            naive.Run("SELECT id FROM entries WHERE keywords LIKE ?1 OR title LIKE ?1 OR body LIKE ?1" +
-                          std::string(search.urls ? " OR url LIKE ?1" : "") + " ORDER BY saved DESC, id DESC",
-                      {like});
-          },
-          3);
+      const double slow = Milliseconds([&] {
+        naive.Run("SELECT id FROM entries WHERE keywords LIKE ?1 OR title LIKE ?1 OR body LIKE ?1" +
+                      std::string(search.urls ? " OR url LIKE ?1" : "") + " ORDER BY saved DESC, id DESC",
+                  {like});
+      });
       Report((std::string(search.name) + " '" + search.text + "' (" + std::to_string(hits) + " hits)").c_str(), service,
              service_cpu, slow, 50);
     }
@@ -307,10 +314,10 @@ int main(int argc, char** argv) {
       DBEntryManager().Get_Stats(stats);
     });
     const double stats_cpu = g_last_cpu;
-    Report("Get_Stats", stats_time, stats_cpu,
-           Milliseconds([&] {
-             naive.Run("SELECT count(*), max(length(body)), min(length(body)), avg(length(body)), min(saved), "
-                       "max(saved) FROM entries");
+    Report("Get_Stats", stats_time, stats_cpu, Milliseconds([&] {
+             naive.Run(
+                 "SELECT count(*), max(length(body)), min(length(body)), avg(length(body)), min(saved), "
+                 "max(saved) FROM entries");
            }),
            0);
 
@@ -320,15 +327,16 @@ int main(int argc, char** argv) {
     std::unique_ptr<Entry> sample(DBEntryManager().Load_Entry(1));
     const double save = Milliseconds([&] { DBEntryManager().Save_Entry(*sample); }, 21);
     const double save_cpu = g_last_cpu;
-    const double naive_save = Milliseconds(
-        [&] { naive.Run("INSERT INTO naive_entries SELECT * FROM entries WHERE id = 1"); }, 21);
+    const double naive_save =
+        Milliseconds([&] { naive.Run("INSERT INTO naive_entries SELECT * FROM entries WHERE id = 1"); }, 21);
     Report("Save_Entry (one durable transaction)", save, save_cpu, naive_save, 0);
 
     // Last, as it changes the base: the top-level category with the largest subtree.
     const int64_t top = naive.Run(
         "WITH RECURSIVE tree(top, id) AS (SELECT id, id FROM categories WHERE parent_id IS NULL UNION ALL "
         "SELECT t.top, c.id FROM categories c JOIN tree t ON c.parent_id = t.id) "
-        "SELECT t.top FROM tree t JOIN entries e ON e.category_id = t.id GROUP BY t.top ORDER BY count(*) DESC LIMIT 1");
+        "SELECT t.top FROM tree t JOIN entries e ON e.category_id = t.id GROUP BY t.top ORDER BY count(*) DESC LIMIT "
+        "1");
     const int64_t before = naive.Run("SELECT count(*) FROM entries");
     const double removal = Milliseconds([&] { DBCategoryManager().Delete_Category(static_cast<ULONG>(top)); }, 1);
     const int64_t after = naive.Run("SELECT count(*) FROM entries");

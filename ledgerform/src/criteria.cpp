@@ -35,9 +35,13 @@ OwningEntryArray::~OwningEntryArray() {
   for (Entry* entry : entries_) delete entry;
 }
 
-void OwningEntryArray::Add(Entry* entry) { entries_.push_back(entry); }
+void OwningEntryArray::Add(Entry* entry) {
+  entries_.push_back(entry);
+}
 
-void OwningEntryArray::Insert_At(int index, Entry* entry) { entries_.insert(entries_.begin() + index, entry); }
+void OwningEntryArray::Insert_At(int index, Entry* entry) {
+  entries_.insert(entries_.begin() + index, entry);
+}
 
 void OwningEntryArray::Remove_At(int index) {
   delete entries_[index];

@@ -85,8 +85,8 @@ EntryInfo::EntryInfo(ULONG ID, ULONG category, const COleDateTime& date, const H
 
 EntryInfo::~EntryInfo() = default;
 
-Entry::Location::Location(const char* protocol, const char* port, const char* relative_path,
-                          const char* CGI_parameters, UINT frame, UINT start_word, UINT word_length)
+Entry::Location::Location(const char* protocol, const char* port, const char* relative_path, const char* CGI_parameters,
+                          UINT frame, UINT start_word, UINT word_length)
     : protocol_(protocol ? protocol : ""),
       relative_path_(relative_path ? relative_path : ""),
       port_(port ? port : ""),

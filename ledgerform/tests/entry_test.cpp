@@ -111,8 +111,8 @@ TEST(Entry, FieldsCopiesAndSize) {
   keywords.Load_From_String("k1, k2");
   const COleDateTime date(2024, 5, 1, 10, 0, 0);
   std::unique_ptr<Entry> entry(Entry::Create(7, 3, date, EntryInfo::Host("h.org"),
-                                             Entry::Location("http:", "81", "/p", "?q", 2, 40, 5), keywords,
-                                             "Title", std::string("body\0text", 9)));
+                                             Entry::Location("http:", "81", "/p", "?q", 2, 40, 5), keywords, "Title",
+                                             std::string("body\0text", 9)));
   EXPECT_EQ(entry->Get_ID(), 7u);
   EXPECT_EQ(entry->Get_Category(), 3u);
   EXPECT_EQ(entry->Get_Date(), date);

@@ -77,8 +77,8 @@ class Entry : public EntryInfo {
   class Location {
    public:
     // Note the order: port before relative path.
-    Location(const char* protocol, const char* port, const char* relative_path, const char* CGI_parameters,
-             UINT frame, UINT start_word, UINT word_length);
+    Location(const char* protocol, const char* port, const char* relative_path, const char* CGI_parameters, UINT frame,
+             UINT start_word, UINT word_length);
     const char* Get_Protocol() const { return protocol_.c_str(); }
     const char* Get_Relative_Path() const { return relative_path_.c_str(); }
     const char* Get_Port() const { return port_.c_str(); }

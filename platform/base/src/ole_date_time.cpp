@@ -36,14 +36,18 @@ void Civil_From_Days(int64_t days, int& year, int& month, int& day) {
 
 constexpr int64_t kEpoch = Days_From_Civil(1899, 12, 30);
 
-bool Is_Leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool Is_Leap(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int Days_In_Month(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && Is_Leap(year) ? 29 : kDays[month - 1];
 }
 
-bool In_Range(DATE value) { return value > kLowest && value < kHighest; }
+bool In_Range(DATE value) {
+  return value > kLowest && value < kHighest;
+}
 
 DATE Value_From_Seconds(int64_t seconds) {
   const int64_t days = seconds >= 0 ? seconds / kSecondsPerDay : -((-seconds + kSecondsPerDay - 1) / kSecondsPerDay);
@@ -75,7 +79,9 @@ COleDateTime::COleDateTime(time_t moment) {
               local.tm_sec > 59 ? 59 : local.tm_sec);
 }
 
-COleDateTime COleDateTime::GetCurrentTime() { return COleDateTime(time(nullptr)); }
+COleDateTime COleDateTime::GetCurrentTime() {
+  return COleDateTime(time(nullptr));
+}
 
 COleDateTime& COleDateTime::operator=(DATE value) {
   value_ = value;
@@ -84,8 +90,8 @@ COleDateTime& COleDateTime::operator=(DATE value) {
 }
 
 int COleDateTime::SetDateTime(int year, int month, int day, int hour, int minute, int second) {
-  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > Days_In_Month(year, month) ||
-      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > Days_In_Month(year, month) || hour < 0 ||
+      hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
     value_ = 0.0;
     status_ = invalid;
     return 1;
@@ -96,7 +102,9 @@ int COleDateTime::SetDateTime(int year, int month, int day, int hour, int minute
   return 0;
 }
 
-int COleDateTime::SetDate(int year, int month, int day) { return SetDateTime(year, month, day, 0, 0, 0); }
+int COleDateTime::SetDate(int year, int month, int day) {
+  return SetDateTime(year, month, day, 0, 0, 0);
+}
 
 int64_t COleDateTime::Get_Seconds() const {
   if (status_ != valid || !In_Range(value_)) return 0;
@@ -105,7 +113,9 @@ int64_t COleDateTime::Get_Seconds() const {
   return static_cast<int64_t>(whole) * kSecondsPerDay + time;
 }
 
-COleDateTime COleDateTime::From_Seconds(int64_t seconds) { return COleDateTime(Value_From_Seconds(seconds)); }
+COleDateTime COleDateTime::From_Seconds(int64_t seconds) {
+  return COleDateTime(Value_From_Seconds(seconds));
+}
 
 bool COleDateTime::Get_Fields(Fields& fields) const {
   if (status_ != valid || !In_Range(value_)) return false;
@@ -173,22 +183,54 @@ std::string COleDateTime::Format(const char* format) const {
       ++p;
     }
     switch (*p) {
-      case 'a': out.append(kDayNames[f.day_of_week - 1], 3); break;
-      case 'A': out += kDayNames[f.day_of_week - 1]; break;
-      case 'b': out.append(kMonthNames[f.month - 1], 3); break;
-      case 'B': out += kMonthNames[f.month - 1]; break;
-      case 'd': Append_Number(out, f.day, 2, pad); break;
-      case 'H': Append_Number(out, f.hour, 2, pad); break;
-      case 'I': Append_Number(out, f.hour % 12 == 0 ? 12 : f.hour % 12, 2, pad); break;
-      case 'j': Append_Number(out, f.day_of_year, 3, pad); break;
-      case 'm': Append_Number(out, f.month, 2, pad); break;
-      case 'M': Append_Number(out, f.minute, 2, pad); break;
-      case 'p': out += f.hour < 12 ? "AM" : "PM"; break;
-      case 'S': Append_Number(out, f.second, 2, pad); break;
-      case 'w': Append_Number(out, f.day_of_week - 1, 1, pad); break;
-      case 'y': Append_Number(out, f.year % 100, 2, pad); break;
-      case 'Y': Append_Number(out, f.year, 4, false); break;
-      case '%': out += '%'; break;
+      case 'a':
+        out.append(kDayNames[f.day_of_week - 1], 3);
+        break;
+      case 'A':
+        out += kDayNames[f.day_of_week - 1];
+        break;
+      case 'b':
+        out.append(kMonthNames[f.month - 1], 3);
+        break;
+      case 'B':
+        out += kMonthNames[f.month - 1];
+        break;
+      case 'd':
+        Append_Number(out, f.day, 2, pad);
+        break;
+      case 'H':
+        Append_Number(out, f.hour, 2, pad);
+        break;
+      case 'I':
+        Append_Number(out, f.hour % 12 == 0 ? 12 : f.hour % 12, 2, pad);
+        break;
+      case 'j':
+        Append_Number(out, f.day_of_year, 3, pad);
+        break;
+      case 'm':
+        Append_Number(out, f.month, 2, pad);
+        break;
+      case 'M':
+        Append_Number(out, f.minute, 2, pad);
+        break;
+      case 'p':
+        out += f.hour < 12 ? "AM" : "PM";
+        break;
+      case 'S':
+        Append_Number(out, f.second, 2, pad);
+        break;
+      case 'w':
+        Append_Number(out, f.day_of_week - 1, 1, pad);
+        break;
+      case 'y':
+        Append_Number(out, f.year % 100, 2, pad);
+        break;
+      case 'Y':
+        Append_Number(out, f.year, 4, false);
+        break;
+      case '%':
+        out += '%';
+        break;
       default:
         out += '%';
         out += *p;

@@ -12,9 +12,9 @@ TEST(OleDateTime, DayCountFromThe30thOfDecember1899) {
     double value;
   };
   const Case cases[] = {
-      {1899, 12, 30, 0, 0, 0, 0.0},     {1899, 12, 31, 0, 0, 0, 1.0},      {1900, 1, 1, 0, 0, 0, 2.0},
-      {1900, 1, 1, 18, 0, 0, 2.75},     {1899, 12, 29, 6, 0, 0, -1.25},    {1899, 12, 29, 0, 0, 0, -1.0},
-      {2000, 2, 29, 12, 0, 0, 36585.5}, {100, 1, 1, 0, 0, 0, -657434.0},   {9999, 12, 31, 0, 0, 0, 2958465.0},
+      {1899, 12, 30, 0, 0, 0, 0.0},     {1899, 12, 31, 0, 0, 0, 1.0},     {1900, 1, 1, 0, 0, 0, 2.0},
+      {1900, 1, 1, 18, 0, 0, 2.75},     {1899, 12, 29, 6, 0, 0, -1.25},   {1899, 12, 29, 0, 0, 0, -1.0},
+      {2000, 2, 29, 12, 0, 0, 36585.5}, {100, 1, 1, 0, 0, 0, -657434.0},  {9999, 12, 31, 0, 0, 0, 2958465.0},
       {2024, 3, 1, 0, 0, 0, 45352.0},   {1800, 1, 1, 12, 0, 0, -36522.5},
   };
   for (const Case& c : cases) {
@@ -52,7 +52,8 @@ TEST(OleDateTime, FormatsTheSystemsForms) {
   const COleDateTime date(2026, 12, 5, 14, 7, 9);
   EXPECT_EQ(date.Format("%A, %B %d, %Y"), "Saturday, December 05, 2026");
   EXPECT_EQ(date.Format("%d/%m/%Y"), "05/12/2026");
-  EXPECT_EQ(date.Format("%#d/%#m/%Y %H:%M:%S %I%p %a %b %j %w %y %% %q"), "5/12/2026 14:07:09 02PM Sat Dec 339 6 26 % %q");
+  EXPECT_EQ(date.Format("%#d/%#m/%Y %H:%M:%S %I%p %a %b %j %w %y %% %q"),
+            "5/12/2026 14:07:09 02PM Sat Dec 339 6 26 % %q");
   EXPECT_EQ(COleDateTime(1899, 12, 30, 0, 0, 0).Format("%A"), "Saturday");
   EXPECT_EQ(COleDateTime(1e9).Format("%Y"), "Invalid DateTime");
 }

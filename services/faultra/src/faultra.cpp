@@ -45,9 +45,13 @@ std::string Make_Error_Text(const char* message, const vaultry::VaultryException
   return text;
 }
 
-void Handle_DAO_Error(const char* message, vaultry::DBException* exception) { Show(message, exception); }
+void Handle_DAO_Error(const char* message, vaultry::DBException* exception) {
+  Show(message, exception);
+}
 
-void Handle_DAO_Error(const char* message, vaultry::MemoryException* exception) { Show(message, exception); }
+void Handle_DAO_Error(const char* message, vaultry::MemoryException* exception) {
+  Show(message, exception);
+}
 
 MessageBoxSink Set_Message_Box_Sink(MessageBoxSink sink) {
   std::lock_guard lock(Sink_Mutex());

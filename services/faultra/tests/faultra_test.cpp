@@ -9,9 +9,8 @@ namespace {
 
 TEST(Faultra, ShowsTheMessageAndWhatTheExceptionTells) {
   std::vector<std::pair<std::string, std::string>> shown;
-  MessageBoxSink previous = Set_Message_Box_Sink([&](const std::string& text, const std::string& caption) {
-    shown.emplace_back(text, caption);
-  });
+  MessageBoxSink previous = Set_Message_Box_Sink(
+      [&](const std::string& text, const std::string& caption) { shown.emplace_back(text, caption); });
   Handle_DAO_Error("Failed to move the category in the Knowledge Base!",
                    new vaultry::DBException("A category cannot be moved under itself.", 0));
   Handle_DAO_Error("Failed to get the DUriv statistics!\nNot enough memory to complete the operation!",
@@ -19,7 +18,8 @@ TEST(Faultra, ShowsTheMessageAndWhatTheExceptionTells) {
   Handle_DAO_Error("Failed to save!", static_cast<vaultry::DBException*>(nullptr));
   Set_Message_Box_Sink(previous);
   ASSERT_EQ(shown.size(), 3u);
-  EXPECT_EQ(shown[0].first, "Failed to move the category in the Knowledge Base!\n\nA category cannot be moved under itself.");
+  EXPECT_EQ(shown[0].first,
+            "Failed to move the category in the Knowledge Base!\n\nA category cannot be moved under itself.");
   EXPECT_EQ(shown[0].second, kErrorCaption);
   EXPECT_EQ(shown[1].first, "Failed to get the DUriv statistics!\nNot enough memory to complete the operation!");
   EXPECT_EQ(shown[2].first, "Failed to save!");

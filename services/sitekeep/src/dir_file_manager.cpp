@@ -93,11 +93,17 @@ bool DirFileManager::Init_Storage_For_Current_User() const {
   return vaultry::Prepare_Database(Get_User_KB_File(), nullptr);
 }
 
-std::string DirFileManager::Get_User_Directory() const { return User_Folder("XDG_DATA_HOME", "/.local/share"); }
+std::string DirFileManager::Get_User_Directory() const {
+  return User_Folder("XDG_DATA_HOME", "/.local/share");
+}
 
-std::string DirFileManager::Get_User_Config_Directory() const { return User_Folder("XDG_CONFIG_HOME", "/.config"); }
+std::string DirFileManager::Get_User_Config_Directory() const {
+  return User_Folder("XDG_CONFIG_HOME", "/.config");
+}
 
-std::string DirFileManager::Get_User_KB_File() const { return Get_User_Directory() + "/knowledge.DUriv"; }
+std::string DirFileManager::Get_User_KB_File() const {
+  return Get_User_Directory() + "/knowledge.DUriv";
+}
 
 std::string DirFileManager::Get_User_Preferences_File() const {
   return Get_User_Config_Directory() + "/wordlight.preferences";
@@ -107,7 +113,9 @@ std::string DirFileManager::Get_User_Dictionaries_File() const {
   return Get_User_Directory() + "/user.Dictionaries";
 }
 
-std::string DirFileManager::Get_User_UI_State_File() const { return Get_User_Config_Directory() + "/wordlight.uistate"; }
+std::string DirFileManager::Get_User_UI_State_File() const {
+  return Get_User_Config_Directory() + "/wordlight.uistate";
+}
 
 std::string DirFileManager::Get_Base_Directory() const {
   std::string folder = Environment("QUILLEX_INSTALL_DIR");
@@ -123,9 +131,13 @@ std::string DirFileManager::Get_Base_Directory() const {
   return error ? std::string(".") : program.parent_path().string();
 }
 
-std::string DirFileManager::Get_KB_Explorer() { return Get_Base_Directory() + "/cellarist"; }
+std::string DirFileManager::Get_KB_Explorer() {
+  return Get_Base_Directory() + "/cellarist";
+}
 
-std::string DirFileManager::Get_Browser_Help() const { return Get_Base_Directory() + "/help/wordlight.html"; }
+std::string DirFileManager::Get_Browser_Help() const {
+  return Get_Base_Directory() + "/help/wordlight.html";
+}
 
 DWORD DirFileManager::Get_Meg_Free_Disk_Space(const char* path) {
   if (!path || !*path) return 0;

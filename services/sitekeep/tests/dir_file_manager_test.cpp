@@ -43,9 +43,8 @@ class ScopedEnv {
 class Storage : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quillex-sitekeep-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("quillex-sitekeep-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "install");
   }
@@ -140,6 +139,12 @@ TEST_F(Storage, InitFailsWhenTheHomeIsAFile) {
   std::ofstream(dir_ / "file") << "x";
   ScopedEnv home("QUILLEX_HOME", (dir_ / "file").string());
   EXPECT_FALSE(DirFileManager(nullptr).Init_Storage_For_Current_User());
+}
+
+TEST_F(Storage, TheInstallationIsWhereThisLibraryLies) {
+  ScopedEnv install("QUILLEX_INSTALL_DIR", std::nullopt);
+  const fs::path base = DirFileManager(nullptr).Get_Base_Directory();
+  EXPECT_TRUE(fs::exists(base / "libsitekeep.so")) << base;
 }
 
 TEST_F(Storage, FreeSpaceInWholeMegabytes) {

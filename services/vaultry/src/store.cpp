@@ -53,20 +53,32 @@ CREATE TABLE keywords(
 CREATE INDEX keywords_by_key ON keywords(word_key, first_of_key, saved_seconds, entry_id);
 )sql";
 
+// Two text indexes over the searched texts: trigrams find any piece of text; words (letters
+// and digits of Windows-1252, the superscript digits, fractions and the circumflex accent
+// counting as separators) find whole words.
 constexpr const char* kVersion1TextIndex = R"sql(
 CREATE VIRTUAL TABLE entries_text USING fts5(keywords, title, body, url,
   content='entries', content_rowid='id', tokenize='trigram');
+CREATE VIRTUAL TABLE entries_words USING fts5(keywords, title, body, url,
+  content='entries', content_rowid='id',
+  tokenize="unicode61 remove_diacritics 0 separators '²³¹¼½¾ˆ'");
 CREATE TRIGGER entries_text_insert AFTER INSERT ON entries BEGIN
   INSERT INTO entries_text(rowid, keywords, title, body, url) VALUES (new.id, new.keywords, new.title, new.body, new.url);
+  INSERT INTO entries_words(rowid, keywords, title, body, url) VALUES (new.id, new.keywords, new.title, new.body, new.url);
 END;
 CREATE TRIGGER entries_text_delete AFTER DELETE ON entries BEGIN
   INSERT INTO entries_text(entries_text, rowid, keywords, title, body, url)
+    VALUES ('delete', old.id, old.keywords, old.title, old.body, old.url);
+  INSERT INTO entries_words(entries_words, rowid, keywords, title, body, url)
     VALUES ('delete', old.id, old.keywords, old.title, old.body, old.url);
 END;
 CREATE TRIGGER entries_text_update AFTER UPDATE OF keywords, title, body, url ON entries BEGIN
   INSERT INTO entries_text(entries_text, rowid, keywords, title, body, url)
     VALUES ('delete', old.id, old.keywords, old.title, old.body, old.url);
   INSERT INTO entries_text(rowid, keywords, title, body, url) VALUES (new.id, new.keywords, new.title, new.body, new.url);
+  INSERT INTO entries_words(entries_words, rowid, keywords, title, body, url)
+    VALUES ('delete', old.id, old.keywords, old.title, old.body, old.url);
+  INSERT INTO entries_words(rowid, keywords, title, body, url) VALUES (new.id, new.keywords, new.title, new.body, new.url);
 END;
 )sql";
 
@@ -131,7 +143,9 @@ Connection::~Connection() {
   sqlite3_close_v2(db_);
 }
 
-void Connection::Fail(int code) const { throw SqliteError{code, sqlite3_errmsg(db_)}; }
+void Connection::Fail(int code) const {
+  throw SqliteError{code, sqlite3_errmsg(db_)};
+}
 
 void Connection::Exec(const char* sql) {
   char* message = nullptr;
@@ -157,6 +171,7 @@ sqlite3_stmt* Connection::Prepare(const std::string& sql) {
 void Connection::Migrate() {
   if (User_Version(*this) == kSchemaVersion) {
     has_text_index_ = Table_Exists(*this, "entries_text");
+    has_word_index_ = Table_Exists(*this, "entries_words");
     return;
   }
   for (int attempt = 0;; ++attempt) {
@@ -188,6 +203,7 @@ void Connection::Migrate() {
     }
   }
   has_text_index_ = Table_Exists(*this, "entries_text");
+  has_word_index_ = Table_Exists(*this, "entries_words");
 }
 
 Query::Query(Connection& connection, const std::string& sql)
@@ -209,8 +225,7 @@ Query& Query::Bind(int index, double value) {
 }
 
 Query& Query::Bind(int index, std::string_view text) {
-  const int result =
-      sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  const int result = sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   if (result != SQLITE_OK) connection_.Fail(result);
   return *this;
 }

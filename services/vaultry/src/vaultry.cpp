@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -150,9 +151,15 @@ auto Read(Connection& db, Work work) {
 
 // ---- text and dates -------------------------------------------------------------------------
 
-std::string To_Db(std::string_view text) { return base::Ansi_To_Utf8(text); }
-std::string From_Db(std::string_view text) { return base::Utf8_To_Ansi(text); }
-std::string Key(std::string_view text) { return To_Db(base::Lower_1252(text)); }
+std::string To_Db(std::string_view text) {
+  return base::Ansi_To_Utf8(text);
+}
+std::string From_Db(std::string_view text) {
+  return base::Utf8_To_Ansi(text);
+}
+std::string Key(std::string_view text) {
+  return To_Db(base::Lower_1252(text));
+}
 
 // The host key a CT_URL node's text stands for.
 std::string Host_Key_Of_Label(std::string_view label) {
@@ -317,11 +324,12 @@ std::unique_ptr<Entry> Load(Connection& db, ULONG id) {
   query.Bind(1, static_cast<int64_t>(id));
   if (!query.Step()) return nullptr;
   const EntryInfo::Keywords keywords = Load_Keywords(db, id);
-  const Entry::Location location(
-      From_Db(query.Text(4)).c_str(), From_Db(query.Text(5)).c_str(), From_Db(query.Text(6)).c_str(),
-      From_Db(query.Text(7)).c_str(), static_cast<UINT>(query.Int(8)), static_cast<UINT>(query.Int(9)),
-      static_cast<UINT>(query.Int(10)));
-  std::unique_ptr<Entry> entry(Entry::Create(id, static_cast<ULONG>(query.Int(0)), Date_Of_Row(query.Real(1), query.Int(2)),
+  const Entry::Location location(From_Db(query.Text(4)).c_str(), From_Db(query.Text(5)).c_str(),
+                                 From_Db(query.Text(6)).c_str(), From_Db(query.Text(7)).c_str(),
+                                 static_cast<UINT>(query.Int(8)), static_cast<UINT>(query.Int(9)),
+                                 static_cast<UINT>(query.Int(10)));
+  std::unique_ptr<Entry> entry(Entry::Create(id, static_cast<ULONG>(query.Int(0)),
+                                             Date_Of_Row(query.Real(1), query.Int(2)),
                                              EntryInfo::Host(From_Db(query.Text(3)).c_str()), location, keywords,
                                              From_Db(query.Text(11)).c_str(), From_Db(query.Text(12))));
   if (!entry) throw std::bad_alloc();
@@ -443,7 +451,8 @@ void Fill_Category_Tree(Connection& db, Tree<Criterium>& tree) {
 }
 
 constexpr const char* kSubtree =
-    "WITH RECURSIVE subtree(id) AS (SELECT ?1 UNION SELECT c.id FROM categories c JOIN subtree s ON c.parent_id = s.id) ";
+    "WITH RECURSIVE subtree(id) AS (SELECT ?1 UNION SELECT c.id FROM categories c JOIN subtree s ON c.parent_id = "
+    "s.id) ";
 
 // ---- views ----------------------------------------------------------------------------------
 
@@ -518,9 +527,13 @@ MemoryException* MemoryException::Make() {
 
 // ---- the service ----------------------------------------------------------------------------
 
-void Vaultry::Start(HINSTANCE instance) { Start_Path(sitekeep::DirFileManager(instance).Get_User_KB_File()); }
+void Vaultry::Start(HINSTANCE instance) {
+  Start_Path(sitekeep::DirFileManager(instance).Get_User_KB_File());
+}
 
-void Vaultry::Start_With_File(const std::string& path) { Start_Path(path); }
+void Vaultry::Start_With_File(const std::string& path) {
+  Start_Path(path);
+}
 
 void Vaultry::Stop() {
   {
@@ -604,8 +617,8 @@ bool DBEntryManager::Get_Entries(const SearchResults& results, const PageRequest
       }
       std::vector<ULONG> ids;
       if (count > 0 && offset < total) {
-        Query query(db,
-                    "SELECT e.id FROM json_each(?1) j JOIN entries e ON e.id = j.value ORDER BY j.key LIMIT ?2 OFFSET ?3");
+        Query query(
+            db, "SELECT e.id FROM json_each(?1) j JOIN entries e ON e.id = j.value ORDER BY j.key LIMIT ?2 OFFSET ?3");
         query.Bind(1, std::string_view(ids_json)).Bind(2, count).Bind(3, offset);
         while (query.Step()) ids.push_back(static_cast<ULONG>(query.Int(0)));
       }
@@ -636,32 +649,61 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
 
     // The trigram index finds every text that holds the needle's trigrams in a row, folding
     // case as this service does: that is the rule itself for a case-blind search of three
-    // characters or more. Case, whole words and shorter needles are checked here.
+    // characters or more. For a needle of letters and digits only, the word index finds the
+    // texts that hold it as a whole word, which is the rule of a case-blind whole-word search.
+    // Whatever an index cannot decide (case, whole words of other needles, needles of one or
+    // two characters) is checked here.
     const std::string needle_db = To_Db(needle);
     const size_t characters = static_cast<size_t>(std::count_if(
         needle_db.begin(), needle_db.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-    const bool use_index = db.Has_Text_Index() && characters >= 3;
-    const bool exact = use_index && !options.Match_Case() && !options.Match_Whole_Word();
-    std::string sql = exact ? "SELECT e.id" : "SELECT e.id, e.keywords, e.title, e.body, e.url";
-    if (use_index) {
+    const bool one_word = std::all_of(needle.begin(), needle.end(), base::Is_Alnum_1252);
+    const bool use_words = db.Has_Word_Index() && options.Match_Whole_Word() && one_word;
+    const bool use_index = !use_words && db.Has_Text_Index() && characters >= 3;
+    // Otherwise an ASCII text narrows with LIKE, which folds ASCII letters only: for such a
+    // text that is the same rule, since other letters never fold to ASCII ones.
+    const bool use_like = !use_words && !use_index && needle.size() < 1000 &&
+                          std::all_of(needle.begin(), needle.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\0'; });
+    const bool exact = !options.Match_Case() && (use_words || ((use_index || use_like) && !options.Match_Whole_Word()));
+    const char* index_table = use_words ? "entries_words" : "entries_text";
+    // Candidates come unordered (the text index's order walks the entries table front to back)
+    // and the matches are ordered here: sorting would otherwise carry every candidate's texts.
+    std::string sql =
+        exact ? "SELECT e.id, e.saved_seconds" : "SELECT e.id, e.saved_seconds, e.keywords, e.title, e.body, e.url";
+    if (use_like) {
+      std::string pattern = "%";
+      for (char c : needle) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+      }
+      pattern += '%';
+      std::string like = "(e.keywords LIKE ? ESCAPE '\\' OR e.title LIKE ? ESCAPE '\\' OR e.body LIKE ? ESCAPE '\\'";
+      for (int i = 0; i < 3; ++i) bindings.insert(bindings.begin(), Binding(pattern));
+      if (options.Search_URLs()) {
+        like += " OR e.url LIKE ? ESCAPE '\\'";
+        bindings.insert(bindings.begin(), Binding(pattern));
+      }
+      sql += " FROM entries e WHERE " + like + ")";
+    } else if (use_index || use_words) {
       std::string phrase = "\"";
       for (char c : needle_db) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
       phrase += '"';
       const std::string columns = options.Search_URLs() ? "{keywords title body url}" : "{keywords title body}";
       bindings.insert(bindings.begin(), Binding(columns + " : " + phrase));
-      sql += " FROM entries_text t JOIN entries e ON e.id = t.rowid WHERE entries_text MATCH ?";
+      sql +=
+          std::string(" FROM ") + index_table + " t JOIN entries e ON e.id = t.rowid WHERE " + index_table + " MATCH ?";
     } else {
       sql += " FROM entries e WHERE 1";
     }
-    sql += dates + " ORDER BY e.saved_seconds DESC, e.id DESC";
+    sql += dates;
 
     return Read(db, [&] {
       // Many hits of the index alone: mark them and walk the date index for the order, rather
       // than looking up every hit's row.
-      if (exact) {
+      if (exact && (use_index || use_words)) {
         std::vector<int64_t> hits;
         {
-          Query query(db, "SELECT rowid FROM entries_text WHERE entries_text MATCH ?1");
+          Query query(db, std::string("SELECT rowid FROM ") + index_table + " WHERE " + index_table + " MATCH ?1");
           query.Bind(1, std::string_view(std::get<std::string>(bindings[0])));
           while (query.Step()) hits.push_back(query.Int(0));
         }
@@ -681,10 +723,10 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
       Query query(db, sql);
       Bind_All(query, bindings);
       std::string decoded;
+      std::vector<std::pair<int64_t, int64_t>> matches;  // (saving moment, ID); undated entries last
       while (query.Step()) {
-        const auto id = static_cast<ULONG>(query.Int(0));
         bool found = exact;
-        for (int column = 1; !found && column <= (options.Search_URLs() ? 4 : 3); ++column) {
+        for (int column = 2; !found && column <= (options.Search_URLs() ? 5 : 4); ++column) {
           // Pure ASCII reads the same in UTF-8 and Windows-1252: only other texts are converted.
           std::string_view text = query.Text(column);
           if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
@@ -693,8 +735,11 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
           }
           found = Text_Contains(text, needle, options.Match_Case(), options.Match_Whole_Word());
         }
-        if (found) results.Add(id);
+        if (found)
+          matches.emplace_back(query.Is_Null(1) ? std::numeric_limits<int64_t>::min() : query.Int(1), query.Int(0));
       }
+      std::sort(matches.begin(), matches.end(), std::greater<>());
+      for (const auto& [moment, id] : matches) results.Add(static_cast<ULONG>(id));
       return true;
     });
   });
@@ -771,7 +816,8 @@ bool DBEntryManager::Delete_Entries(const EntryRetrievalCriteria& criteria) {
     Connection& db = Current_Connection();
     const Selection selection = Select(criteria);
     return Write(db, [&] {
-      Query query(db, "DELETE FROM entries WHERE id IN (SELECT " + selection.id + selection.from + selection.where + ")");
+      Query query(db,
+                  "DELETE FROM entries WHERE id IN (SELECT " + selection.id + selection.from + selection.where + ")");
       Bind_All(query, selection.bindings);
       query.Step();
       return true;
@@ -821,8 +867,9 @@ bool DBEntryManager::Get_Stats(Stats& stats) {
         if (query.Step()) result.categories = static_cast<LONG>(query.Int(0));
       }
       {
-        Query query(db, "SELECT count(*), IFNULL(max(size_bytes), 0), IFNULL(min(size_bytes), 0), "
-                        "IFNULL(avg(size_bytes), 0) FROM entries");
+        Query query(db,
+                    "SELECT count(*), IFNULL(max(size_bytes), 0), IFNULL(min(size_bytes), 0), "
+                    "IFNULL(avg(size_bytes), 0) FROM entries");
         if (query.Step()) {
           result.entries = static_cast<LONG>(query.Int(0));
           result.largest_size = static_cast<LONG>(query.Int(1));
@@ -889,8 +936,7 @@ bool DBCategoryManager::Move_Category(ULONG ID, ULONG new_parent) {
         if (!Category_Exists(db, new_parent)) throw Refusal{"The new parent category does not exist."};
         Query query(db, std::string(kSubtree) + "SELECT 1 FROM subtree WHERE id = ?2");
         query.Bind(1, static_cast<int64_t>(ID)).Bind(2, static_cast<int64_t>(new_parent));
-        if (query.Step())
-          throw Refusal{"A category cannot be moved under itself or one of its subcategories."};
+        if (query.Step()) throw Refusal{"A category cannot be moved under itself or one of its subcategories."};
       }
       Query query(db, "UPDATE categories SET parent_id = ?1 WHERE id = ?2");
       if (new_parent == 0) {
@@ -966,8 +1012,7 @@ bool DBViewBuilder::Build_View(const EntryRetrievalCriteria& criteria, Tree<Crit
           Build_Date_View(db, tree);
           break;
         case CT_URL: {
-          std::vector<std::string> labels = Distinct_Labels(
-              db, "SELECT host_key, host FROM entries WHERE host_key");
+          std::vector<std::string> labels = Distinct_Labels(db, "SELECT host_key, host FROM entries WHERE host_key");
           for (std::string& label : labels)
             if (label.empty()) label = kLocalMachine;
           Add_Sorted(tree, std::move(labels), CT_URL);

@@ -13,6 +13,7 @@
 
 namespace vaultry::testing {
 
+using ledgerform::CRITERIUM_TYPE;
 using ledgerform::CT_CATEGORY;
 using ledgerform::CT_DATE_DAY;
 using ledgerform::CT_DATE_MONTH;
@@ -20,7 +21,6 @@ using ledgerform::CT_DATE_YEAR;
 using ledgerform::CT_KEYWORD;
 using ledgerform::CT_NONE;
 using ledgerform::CT_URL;
-using ledgerform::CRITERIUM_TYPE;
 
 struct Fields {
   ULONG category;
@@ -38,10 +38,10 @@ struct Fields {
 inline std::unique_ptr<Entry> Make_Entry(const Fields& f) {
   EntryInfo::Keywords keywords;
   keywords.Load_From_String(f.keywords.c_str());
-  return std::unique_ptr<Entry>(Entry::Create(0, f.category, f.date, EntryInfo::Host(f.host.c_str()),
-                                              Entry::Location("http:", f.port.c_str(), f.path.c_str(), f.query.c_str(),
-                                                              f.frame, f.start, f.length),
-                                              keywords, f.title.c_str(), f.text));
+  return std::unique_ptr<Entry>(Entry::Create(
+      0, f.category, f.date, EntryInfo::Host(f.host.c_str()),
+      Entry::Location("http:", f.port.c_str(), f.path.c_str(), f.query.c_str(), f.frame, f.start, f.length), keywords,
+      f.title.c_str(), f.text));
 }
 
 // Runs a service call, turning a thrown exception into a test failure with its description.
@@ -75,9 +75,8 @@ std::string Refusal_Of(Call call) {
 class KnowledgeBase : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quillex-kb-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("quillex-kb-" + std::to_string(getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     path_ = (dir_ / "kb.DUriv").string();

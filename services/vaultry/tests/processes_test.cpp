@@ -21,7 +21,8 @@ std::string Integrity(const std::string& path) {
   std::string result;
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
-  while (sqlite3_step(statement) == SQLITE_ROW) result += reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+  while (sqlite3_step(statement) == SQLITE_ROW)
+    result += reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
   sqlite3_finalize(statement);
   // The text index must agree with the entries too.
   if (sqlite3_exec(db, "INSERT INTO entries_text(entries_text) VALUES ('integrity-check')", nullptr, nullptr,
@@ -63,7 +64,8 @@ TEST_F(KnowledgeBase, AProcessKilledWhileSavingLosesNothingCommitted) {
   const pid_t saver = Spawn(path_, [&] {
     close(pipe_ends[0]);
     for (int i = 0;; ++i) {
-      auto entry = Make_Entry({category, COleDateTime(2024, 1, 1, 0, 0, 0), "h", "k", "t", std::string(2000, 'a' + i % 26)});
+      auto entry =
+          Make_Entry({category, COleDateTime(2024, 1, 1, 0, 0, 0), "h", "k", "t", std::string(2000, 'a' + i % 26)});
       const ULONG id = DBEntryManager().Save_Entry(*entry);
       if (write(pipe_ends[1], &id, sizeof id) != sizeof id) return 5;
     }

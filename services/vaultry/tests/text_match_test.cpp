@@ -17,7 +17,7 @@ TEST(TextMatch, CaseAndWholeWords) {
       {"Cells divide", "cell", false, true, false},
       {"cell-wall", "cell", false, true, true},
       {"a cell2", "cell", false, true, false},
-      {"cellcell cell", "cell", false, true, true},  // a later occurrence may be a whole word
+      {"cellcell cell", "cell", false, true, true},    // a later occurrence may be a whole word
       {"_cell_", "cell", false, true, true},           // the underscore is no letter
       {"\xE9t\xE9", "\xC9T\xC9", false, false, true},  // accented letters fold too
       {"caf\xE9s", "caf", false, true, false},         // an accented letter continues the word

@@ -8,13 +8,16 @@
 
 #include "kb_fixture.h"
 #include "vaultry/store.h"
+#include "vaultry/text_match.h"
 
 namespace vaultry::testing {
 namespace {
 
 using Ids = std::vector<ULONG>;
 
-COleDateTime At(int y, int m, int d, int h = 12, int mi = 0, int s = 0) { return COleDateTime(y, m, d, h, mi, s); }
+COleDateTime At(int y, int m, int d, int h = 12, int mi = 0, int s = 0) {
+  return COleDateTime(y, m, d, h, mi, s);
+}
 
 // The tree as "name(child,child)" text.
 std::string Outline(const Tree<Criterium>& node) {
@@ -187,8 +190,7 @@ TEST_F(KnowledgeBase, CriteriaSelectAndAreAnded) {
   EXPECT_EQ(Page({Criterium(1, CT_DATE_DAY, "1"), Criterium(1, CT_DATE_MONTH, "January"),
                   Criterium(2024, CT_DATE_YEAR, "2024")}),
             (Ids{e5, e3, e2}));
-  EXPECT_EQ(Page({Criterium(1, CT_DATE_MONTH, "January"), Criterium(2024, CT_DATE_YEAR, "2024")}),
-            (Ids{e5, e3, e2}));
+  EXPECT_EQ(Page({Criterium(1, CT_DATE_MONTH, "January"), Criterium(2024, CT_DATE_YEAR, "2024")}), (Ids{e5, e3, e2}));
   EXPECT_EQ(Page({Criterium(2023, CT_DATE_YEAR, "2023")}), (Ids{e1}));
   EXPECT_EQ(Page({Criterium(12, CT_DATE_MONTH, "December"), Criterium(2023, CT_DATE_YEAR, "2023")}), (Ids{e1}));
   EXPECT_EQ(Page({Criterium(1, CT_DATE_DAY, "1")}), (Ids{e4, e5, e3, e2}));
@@ -254,10 +256,13 @@ TEST_F(KnowledgeBase, FindEntriesFollowsTheOptions) {
   CSearchOptions options;
   EXPECT_EQ(Find("cell"), (Ids{e2, e1}));
   EXPECT_EQ(Find("CELL"), (Ids{e2, e1}));
-  EXPECT_EQ(Find("wall"), (Ids{e1}));                // keywords
-  EXPECT_EQ(Find("brane, cell"), (Ids{e1}));         // keywords as joined by ", "
+  EXPECT_EQ(Find("wall"), (Ids{e1}));         // keywords
+  EXPECT_EQ(Find("brane, cell"), (Ids{e1}));  // keywords as joined by ", "
   EXPECT_EQ(Find("a, b"), (Ids{e4}));
-  EXPECT_EQ(Find("xy"), (Ids{e4}));                  // two characters: no index
+  EXPECT_EQ(Find("xy"), (Ids{e4}));  // two characters: no index
+  EXPECT_EQ(Find("XY"), (Ids{e4}));
+  EXPECT_EQ(Find("%"), Ids{});  // LIKE's own characters are plain text
+  EXPECT_EQ(Find("_"), Ids{});
   EXPECT_EQ(Find("cellar"), Ids{});
   EXPECT_EQ(Find(""), Ids{});
   EXPECT_EQ(Find(nullptr), Ids{});
@@ -273,7 +278,7 @@ TEST_F(KnowledgeBase, FindEntriesFollowsTheOptions) {
   EXPECT_EQ(Find("Cell", exact), (Ids{e1}));
   CSearchOptions words;
   words.Match_Whole_Word(true);
-  EXPECT_EQ(Find("cell", words), (Ids{e2, e1}));     // "cell's" and "cell wall"
+  EXPECT_EQ(Find("cell", words), (Ids{e2, e1}));  // "cell's" and "cell wall"
   EXPECT_EQ(Find("cellular", words), (Ids{e2}));
   EXPECT_EQ(Find("cellula", words), Ids{});
   EXPECT_EQ(Find("Mitochondria", words), (Ids{e1}));
@@ -339,6 +344,58 @@ TEST_F(KnowledgeBase, ManyHitsComeInTheSameOrder) {
   for (ULONG id : in_2021) {
     std::unique_ptr<Entry> entry(DBEntryManager().Load_Entry(id));
     EXPECT_EQ(entry->Get_Date().GetYear(), 2021);
+  }
+}
+
+TEST_F(KnowledgeBase, IndexesAgreeWithTheTextRule) {
+  const ULONG a = Category("A");
+  const std::vector<std::string> texts = {
+      "x\xB2 and y\xBD",
+      "cell_wall",
+      "cell2 cells",
+      "na\xEFve caf\xE9",
+      "\xC9T\xC9 \x88hat",
+      "CELL, wall",
+      "\x8A"
+      "a\x9Ala \xB5m",
+      "caf\xE9s",
+      "plain words only",
+      "a1b2 12 \xAAx",
+  };
+  std::vector<ULONG> ids;
+  for (const std::string& text : texts) ids.push_back(Save({a, At(2024, 1, 1), "h", "", "t", text}));
+  const std::vector<std::string> needles = {"x",
+                                            "y",
+                                            "cell",
+                                            "wall",
+                                            "cell2",
+                                            "na",
+                                            "na\xEFve",
+                                            "caf\xE9",
+                                            "\xE9t\xE9",
+                                            "hat",
+                                            "\x9A"
+                                            "a\x9Ala",
+                                            "m",
+                                            "\xB5m",
+                                            "words",
+                                            "a1b2",
+                                            "12",
+                                            "x\xB2",
+                                            "cell, wall",
+                                            "l_w",
+                                            "CAF\xC9",
+                                            "s"};
+  for (const std::string& needle : needles) {
+    for (int flags = 0; flags < 4; ++flags) {
+      CSearchOptions options;
+      options.Match_Whole_Word(flags & 1);
+      options.Match_Case(flags & 2);
+      std::vector<ULONG> expected;
+      for (size_t i = texts.size(); i-- > 0;)
+        if (Text_Contains(texts[i], needle, flags & 2, flags & 1)) expected.push_back(ids[i]);
+      EXPECT_EQ(Find(needle.c_str(), options), expected) << needle << " flags " << flags;
+    }
   }
 }
 

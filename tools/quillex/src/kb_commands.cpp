@@ -40,7 +40,8 @@ const char* const kKbHelp =
     "    kb view category|date|url|keyword  the tree of that view\n"
     "    kb stats\n"
     "    kb export --format json [--output FILE]   every category and entry, as JSON\n"
-    "    kb import [FILE]                   adds what an export holds (standard input without FILE)\n"
+    "    kb import [FILE]                   adds the entries of an export (standard input without\n"
+    "                                       FILE); categories already there under the same path are used\n"
     "      A category PATH is names joined by '/' (\"Research/Cells\") or '#' and an ID.\n";
 
 namespace {
@@ -114,12 +115,15 @@ class Options {
   std::vector<std::string> words_;
 };
 
-std::string Show(std::string_view text) { return base::Ansi_To_Utf8(text); }
+std::string Show(std::string_view text) {
+  return base::Ansi_To_Utf8(text);
+}
 
 // One line of text: line breaks and tabs become blanks.
 std::string Line(std::string_view text) {
   std::string line = Show(text);
-  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
   return line;
 }
 
@@ -207,9 +211,8 @@ void Print_Page(std::ostream& out, const EntryList& page, int page_size) {
 // ---- subcommands ------------------------------------------------------------------------------
 
 int Add(const std::vector<std::string>& args, std::ostream& out) {
-  const Options options(args, 2, {"title", "text", "text-file", "keywords", "category", "url", "frame", "start",
-                                   "length", "date"},
-                        {});
+  const Options options(
+      args, 2, {"title", "text", "text-file", "keywords", "category", "url", "frame", "start", "length", "date"}, {});
   options.Expect_Words(0, "add --title TEXT --text TEXT --category PATH ...");
   const std::string title = kb::From_Terminal(options.Need("title"));
   if (options.Get("text") && options.Get("text-file")) throw UsageError("give --text or --text-file, not both");
@@ -225,11 +228,11 @@ int Add(const std::vector<std::string>& args, std::ostream& out) {
   keywords.Load_From_String(kb::From_Terminal(options.Get("keywords").value_or("")).c_str());
   const ULONG category = Resolve_Category(options.Need("category"));
 
-  std::unique_ptr<Entry> entry(Entry::Create(
-      0, category, date, EntryInfo::Host(address.host.c_str()),
-      Entry::Location(address.protocol.c_str(), address.port.c_str(), address.path.c_str(), address.parameters.c_str(),
-                      frame, start, length),
-      keywords, title.c_str(), text));
+  std::unique_ptr<Entry> entry(
+      Entry::Create(0, category, date, EntryInfo::Host(address.host.c_str()),
+                    Entry::Location(address.protocol.c_str(), address.port.c_str(), address.path.c_str(),
+                                    address.parameters.c_str(), frame, start, length),
+                    keywords, title.c_str(), text));
   if (!entry) throw std::bad_alloc();
   out << DBEntryManager().Save_Entry(*entry) << '\n';
   return 0;
@@ -258,7 +261,8 @@ int List(const std::vector<std::string>& args, std::ostream& out) {
   const Options options(args, 2, {"category", "date", "host", "keyword", "page", "page-size"}, {});
   options.Expect_Words(0, "list [--category PATH] [--date yyyy[/mm[/dd]]] [--host HOST] [--keyword WORD] ...");
   const int page = static_cast<int>(kb::Parse_Number(options.Get("page").value_or("1"), 1, 1000000000, "--page"));
-  const int size = static_cast<int>(kb::Parse_Number(options.Get("page-size").value_or("50"), 1, 100000, "--page-size"));
+  const int size =
+      static_cast<int>(kb::Parse_Number(options.Get("page-size").value_or("50"), 1, 100000, "--page-size"));
   if (static_cast<int64_t>(page - 1) * size > 0x7FFFFFFF) throw UsageError("--page is too large");
   EntryRetrievalCriteria criteria;
   if (auto date = options.Get("date")) {
@@ -306,13 +310,15 @@ int Search(const std::vector<std::string>& args, std::ostream& out) {
 
   SearchResults results;
   DBEntryManager().Find_Entries(text.c_str(), search, results);
+  // The hits a chunk at a time, each chunk asked for by its own IDs.
   constexpr int kChunk = 500;
   for (int first = 0; first < results.Get_Size(); first += kChunk) {
+    SearchResults chunk;
+    for (int i = first; i < std::min(first + kChunk, results.Get_Size()); ++i) chunk.Add(results.Get_At(i));
     PageRequest request;
-    request.first_entry_index = first;
     request.entry_count = kChunk;
     EntryList page;
-    DBEntryManager().Get_Entries(results, request, page);
+    DBEntryManager().Get_Entries(chunk, request, page);
     for (int i = 0; i < page.Get_Size(); ++i) Print_Row(out, *page.Get_At(i));
   }
   out << "# " << results.Get_Size() << (results.Get_Size() == 1 ? " match\n" : " matches\n");
@@ -387,7 +393,8 @@ int View(const std::vector<std::string>& args, std::ostream& out) {
                                                                           {"url", ledgerform::CT_URL},
                                                                           {"keyword", ledgerform::CT_KEYWORD}};
   const auto kind = kinds.find(options.Words()[0]);
-  if (kind == kinds.end()) throw UsageError("unknown view '" + options.Words()[0] + "' (category, date, url or keyword)");
+  if (kind == kinds.end())
+    throw UsageError("unknown view '" + options.Words()[0] + "' (category, date, url or keyword)");
   EntryRetrievalCriteria criteria;
   criteria.Add(Criterium(0, kind->second, ""));
   Tree<Criterium> tree;
@@ -457,7 +464,8 @@ kb::Export Collect() {
       record.word_length = location.Get_Word_Length();
       record.title = entry.Get_Title();
       record.text = entry.Get_Text();
-      for (int k = 0; k < entry.Get_Keywords().Get_Size(); ++k) record.keywords.push_back(entry.Get_Keywords().Get_Word(k));
+      for (int k = 0; k < entry.Get_Keywords().Get_Size(); ++k)
+        record.keywords.push_back(entry.Get_Keywords().Get_Word(k));
       data.entries.push_back(std::move(record));
     }
   }
@@ -492,9 +500,23 @@ int Import(const std::vector<std::string>& args, std::ostream& out) {
   const Options options(args, 2, {}, {});
   if (options.Words().size() > 1) throw UsageError("usage: quillex kb import [FILE]");
   const kb::Export data = kb::Parse_Json(Read_File(options.Words().empty() ? "-" : options.Words()[0]));
+  // A category already there under the same path is used as it is; the others are made.
+  const Tree<Criterium> tree = All_Categories();
+  std::map<int64_t, const Tree<Criterium>*> existing{{0, &tree}};  // null: made by this import
   std::map<int64_t, ULONG> category_ids{{0, 0}};
-  for (const kb::CategoryRecord& category : data.categories)
-    category_ids[category.id] = DBCategoryManager().Create_Category(category.name.c_str(), category_ids[category.parent]);
+  size_t made = 0;
+  for (const kb::CategoryRecord& category : data.categories) {
+    const Tree<Criterium>* parent = existing[category.parent];
+    const Tree<Criterium>* same = parent ? Find_Child(*parent, category.name) : nullptr;
+    existing[category.id] = same;
+    if (same) {
+      category_ids[category.id] = same->Get_Value().Get_ID();
+    } else {
+      category_ids[category.id] =
+          DBCategoryManager().Create_Category(category.name.c_str(), category_ids[category.parent]);
+      ++made;
+    }
+  }
   // The entries go in one transaction: all of them or, on a failure, none.
   std::vector<std::unique_ptr<Entry>> entries;
   std::vector<const Entry*> pointers;
@@ -503,16 +525,16 @@ int Import(const std::vector<std::string>& args, std::ostream& out) {
     for (const std::string& word : record.keywords) keywords.Add_Word(word.c_str());
     COleDateTime date(record.date);
     date.SetStatus(static_cast<COleDateTime::DateTimeStatus>(record.date_status));
-    entries.emplace_back(Entry::Create(
-        0, category_ids[record.category], date, EntryInfo::Host(record.host.c_str()),
-        Entry::Location(record.protocol.c_str(), record.port.c_str(), record.path.c_str(), record.parameters.c_str(),
-                        record.frame, record.start_word, record.word_length),
-        keywords, record.title.c_str(), record.text));
+    entries.emplace_back(
+        Entry::Create(0, category_ids[record.category], date, EntryInfo::Host(record.host.c_str()),
+                      Entry::Location(record.protocol.c_str(), record.port.c_str(), record.path.c_str(),
+                                      record.parameters.c_str(), record.frame, record.start_word, record.word_length),
+                      keywords, record.title.c_str(), record.text));
     if (!entries.back()) throw std::bad_alloc();
     pointers.push_back(entries.back().get());
   }
   DBEntryManager().Save_Entries(pointers);
-  out << "imported " << data.categories.size() << " categories and " << data.entries.size() << " entries\n";
+  out << "imported " << data.entries.size() << " entries and " << made << " new categories\n";
   return 0;
 }
 

@@ -1,9 +1,8 @@
 #include "kb_input.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cctype>
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 #include "base/codepage.h"
@@ -23,7 +22,9 @@ bool Is_Scheme(std::string_view text) {
 
 const char* kStatusNames[] = {"valid", "invalid", "null"};
 
-std::string Utf8(const std::string& text) { return base::Ansi_To_Utf8(text); }
+std::string Utf8(const std::string& text) {
+  return base::Ansi_To_Utf8(text);
+}
 
 std::string Text_Field(const json& object, const char* name, const std::string& where) {
   const auto found = object.find(name);
@@ -32,8 +33,7 @@ std::string Text_Field(const json& object, const char* name, const std::string& 
   return base::Utf8_To_Ansi(found->get<std::string>());
 }
 
-int64_t Number_Field(const json& object, const char* name, const std::string& where, int64_t minimum,
-                     int64_t maximum) {
+int64_t Number_Field(const json& object, const char* name, const std::string& where, int64_t minimum, int64_t maximum) {
   const auto found = object.find(name);
   if (found == object.end() || !found->is_number_integer())
     throw UsageError(where + ": field '" + name + "' is missing or not a whole number");
@@ -194,7 +194,8 @@ Export Parse_Json(std::string_view text) {
                             Text_Field(item, "name", where)};
     if (!known.contains(category.parent))
       throw UsageError(where + ": its parent " + std::to_string(category.parent) + " does not come before it");
-    if (!known.insert(category.id).second) throw UsageError(where + ": ID " + std::to_string(category.id) + " is used twice");
+    if (!known.insert(category.id).second)
+      throw UsageError(where + ": ID " + std::to_string(category.id) + " is used twice");
     data.categories.push_back(std::move(category));
   }
   for (size_t i = 0; i < entries->size(); ++i) {

@@ -21,9 +21,8 @@ struct Result {
 class KbCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quillex-kbcli-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("quillex-kbcli-" + std::to_string(getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     kb_ = (dir_ / "kb.DUriv").string();
@@ -50,8 +49,8 @@ class KbCli : public ::testing::Test {
     Ok({"mkcat", "Research/Cells"});
     Ok({"mkcat", "Travel"});
     Ok({"add", "--title", "Mitochondria", "--text", "The powerhouse of the cell.", "--category", "Research/Cells",
-        "--keywords", "biology, \"cell parts\"", "--url", "http://bio.example:8080/cells.html?x=1#top", "--frame",
-        "1", "--start", "12", "--length", "5", "--date", "05/03/2024 10:30:00"});
+        "--keywords", "biology, \"cell parts\"", "--url", "http://bio.example:8080/cells.html?x=1#top", "--frame", "1",
+        "--start", "12", "--length", "5", "--date", "05/03/2024 10:30:00"});
     Ok({"add", "--title", "Lisbon", "--text", "Trams and caf\xC3\xA9s.", "--category", "Travel", "--keywords",
         "city; Biology", "--url", "https://TRAVEL.example/lisbon", "--date", "06/03/2024"});
     Ok({"add", "--title", "Notes", "--text", "cellular stuff", "--category", "Research", "--date", "01/01/2023 08:00"});
@@ -68,15 +67,18 @@ TEST_F(KbCli, ScriptsTheKnowledgeBase) {
             "1\t05/03/2024 10:30:00\tMitochondria\thttp://bio.example:8080/cells.html?x=1\n"
             "3\t01/01/2023 08:00:00\tNotes\t\n"
             "# entries 1 to 3 of 3 (page 1 of 1)\n");
-  EXPECT_EQ(Ok({"list", "--page-size", "2", "--page", "2"}), "3\t01/01/2023 08:00:00\tNotes\t\n# entries 3 to 3 of 3 (page 2 of 2)\n");
-  EXPECT_EQ(Ok({"list", "--category", "Research"}), "3\t01/01/2023 08:00:00\tNotes\t\n# entries 1 to 1 of 1 (page 1 of 1)\n");
+  EXPECT_EQ(Ok({"list", "--page-size", "2", "--page", "2"}),
+            "3\t01/01/2023 08:00:00\tNotes\t\n# entries 3 to 3 of 3 (page 2 of 2)\n");
+  EXPECT_EQ(Ok({"list", "--category", "Research"}),
+            "3\t01/01/2023 08:00:00\tNotes\t\n# entries 1 to 1 of 1 (page 1 of 1)\n");
   EXPECT_EQ(Ok({"list", "--keyword", "BIOLOGY", "--date", "2024/3/5"}).substr(0, 2), "1\t");
   EXPECT_EQ(Ok({"list", "--host", "travel.EXAMPLE"}).substr(0, 2), "2\t");
   EXPECT_EQ(Ok({"list", "--host", "Local Machine"}).substr(0, 2), "3\t");
   EXPECT_EQ(Ok({"list", "--date", "2025"}), "# no entries (0 in all)\n");
 
-  EXPECT_EQ(Ok({"search", "cell"}), "1\t05/03/2024 10:30:00\tMitochondria\thttp://bio.example:8080/cells.html?x=1\n"
-                                    "3\t01/01/2023 08:00:00\tNotes\t\n# 2 matches\n");
+  EXPECT_EQ(Ok({"search", "cell"}),
+            "1\t05/03/2024 10:30:00\tMitochondria\thttp://bio.example:8080/cells.html?x=1\n"
+            "3\t01/01/2023 08:00:00\tNotes\t\n# 2 matches\n");
   EXPECT_EQ(Ok({"search", "cell", "--whole-word"}).substr(0, 2), "1\t");
   EXPECT_EQ(Ok({"search", "example", "--urls"}).substr(0, 2), "2\t");
   EXPECT_EQ(Ok({"search", "caf\xC3\xA9s"}).substr(0, 2), "2\t");
@@ -136,11 +138,12 @@ TEST_F(KbCli, BadInputIsOneLineStatusTwoAndChangesNothing) {
       {"export"},
       {"import", Write("bad.json", "{\"format\": \"quillex-kb\", \"version\": 1, \"categories\": [")},
       {"import", Write("other.json", "[1, 2]")},
-      {"import", Write("orphan.json",
-                       R"({"format":"quillex-kb","version":1,"categories":[{"id":5,"parent":4,"name":"x"}],"entries":[]})")},
-      {"import", Write("missing.json",
-                       R"({"format":"quillex-kb","version":1,"categories":[{"id":5,"parent":0,"name":"x"}],)"
-                       R"("entries":[{"id":1,"category":5,"date":1.5,"date_status":"valid"}]})")},
+      {"import",
+       Write("orphan.json",
+             R"({"format":"quillex-kb","version":1,"categories":[{"id":5,"parent":4,"name":"x"}],"entries":[]})")},
+      {"import",
+       Write("missing.json", R"({"format":"quillex-kb","version":1,"categories":[{"id":5,"parent":0,"name":"x"}],)"
+                             R"("entries":[{"id":1,"category":5,"date":1.5,"date_status":"valid"}]})")},
       {"import", (dir_ / "absent.json").string()},
   };
   for (const auto& args : bad) {
@@ -155,15 +158,19 @@ TEST_F(KbCli, BadInputIsOneLineStatusTwoAndChangesNothing) {
 
 TEST_F(KbCli, ExportAndImportRoundTripEveryField) {
   Fill();
-  Ok({"add", "--title", "odd \xE9", "--text", std::string("tab\there\nline \x80"), "--category", "Travel",
-      "--keywords", "a, a, B", "--date", "29/02/2024 23:59:59"});
+  Ok({"add", "--title", "odd \xE9", "--text", std::string("tab\there\nline \x80"), "--category", "Travel", "--keywords",
+      "a, a, B", "--date", "29/02/2024 23:59:59"});
   const std::string exported = Ok({"export", "--format", "json"});
   const std::string file = Write("kb.json", exported);
   const std::string other = (dir_ / "other.DUriv").string();
   const Result imported = Kb({"import", file}, other);
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.out, "imported 3 categories and 4 entries\n");
+  EXPECT_EQ(imported.out, "imported 4 entries and 3 new categories\n");
   EXPECT_EQ(Kb({"export", "--format", "json"}, other).out, exported);
+  // Importing again adds the entries to the categories already there.
+  EXPECT_EQ(Kb({"import", file}, other).out, "imported 4 entries and 0 new categories\n");
+  EXPECT_EQ(Kb({"categories"}, other).out, "Research (#1)\n  Cells (#2)\nTravel (#3)\n");
+  EXPECT_NE(Kb({"list"}, other).out.find("of 8 (page 1 of 1)"), std::string::npos);
   EXPECT_NE(exported.find("\"date\": 45356.4375"), std::string::npos);
   EXPECT_NE(exported.find("\"start_word\": 12"), std::string::npos);
 
@@ -171,6 +178,21 @@ TEST_F(KbCli, ExportAndImportRoundTripEveryField) {
   EXPECT_EQ(Kb({"export", "--format", "json", "--output", out_file}).status, 0);
   std::ifstream written(out_file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), exported);
+}
+
+TEST_F(KbCli, WithoutAFileItUsesTheUsersOwnKnowledgeBase) {
+  const char* old = getenv("QUILLEX_HOME");
+  const std::string saved = old ? old : "";
+  setenv("QUILLEX_HOME", (dir_ / "home").c_str(), 1);
+  std::ostringstream out, err;
+  EXPECT_EQ(quillex::Run({"kb", "mkcat", "Mine"}, out, err), 0) << err.str();
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "home" / "knowledge.DUriv"));
+  if (old) {
+    setenv("QUILLEX_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("QUILLEX_HOME");
+  }
+  EXPECT_EQ(Kb({"categories"}, (dir_ / "home" / "knowledge.DUriv").string()).out, "Mine (#1)\n");
 }
 
 TEST_F(KbCli, HelpListsTheKbCommands) {
@@ -209,8 +231,8 @@ TEST(KbInput, Dates) {
   EXPECT_EQ(kb::Parse_Date("5/3/2024"), COleDateTime(2024, 3, 5, 0, 0, 0));
   EXPECT_EQ(kb::Parse_Date("05/03/2024 7:05"), COleDateTime(2024, 3, 5, 7, 5, 0));
   EXPECT_EQ(kb::Parse_Date("05/03/2024T07:05:09"), COleDateTime(2024, 3, 5, 7, 5, 9));
-  for (const char* bad : {"", "5/3", "5/3/24", "32/1/2024", "29/2/2023", "1/1/2024 24:00", "1/1/2024 1:5",
-                          "1/1/2024 ", "a/1/2024", "1/1/20245", "001/1/2024", "1/1/2024 10:00:00x"})
+  for (const char* bad : {"", "5/3", "5/3/24", "32/1/2024", "29/2/2023", "1/1/2024 24:00", "1/1/2024 1:5", "1/1/2024 ",
+                          "a/1/2024", "1/1/20245", "001/1/2024", "1/1/2024 10:00:00x"})
     EXPECT_THROW(kb::Parse_Date(bad), UsageError) << bad;
 }
 

@@ -38,8 +38,9 @@ class Connection {
   sqlite3_stmt* Prepare(const std::string& sql);
   sqlite3* Handle() const { return db_; }
   const std::string& Path() const { return path_; }
-  // Whether the file has its trigram text index.
+  // Whether the file has its trigram text index and its whole-word index.
   bool Has_Text_Index() const { return has_text_index_; }
+  bool Has_Word_Index() const { return has_word_index_; }
   [[noreturn]] void Fail(int code) const;
 
  private:
@@ -49,6 +50,7 @@ class Connection {
   std::string path_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
   bool has_text_index_ = false;
+  bool has_word_index_ = false;
 };
 
 // A use of a prepared statement: binds, steps and reads; resets and clears it when it ends.

@@ -67,8 +67,8 @@ class Vaultry {
 };
 
 using ledgerform::ClassificationCriteria;
-using ledgerform::CSearchOptions;
 using ledgerform::Criterium;
+using ledgerform::CSearchOptions;
 using ledgerform::Entry;
 using ledgerform::EntryInfo;
 using ledgerform::EntryList;
