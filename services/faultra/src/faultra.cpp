@@ -1,6 +1,7 @@
 #include "faultra/faultra.h"
 
-#include <iostream>
+#include "win/winuser.h"
+
 #include <mutex>
 #include <utility>
 
@@ -14,7 +15,7 @@ std::mutex& Sink_Mutex() {
 
 MessageBoxSink& Sink() {
   static MessageBoxSink sink = [](const std::string& text, const std::string& caption) {
-    std::cerr << caption << ": " << text << '\n';
+    MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
   };
   return sink;
 }

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "present/headless.h"
+#include "win/winuser.h"
+
 namespace faultra {
 namespace {
 
@@ -23,6 +26,15 @@ TEST(Faultra, ShowsTheMessageAndWhatTheExceptionTells) {
   EXPECT_EQ(shown[0].second, kErrorCaption);
   EXPECT_EQ(shown[1].first, "Failed to get the DUriv statistics!\nNot enough memory to complete the operation!");
   EXPECT_EQ(shown[2].first, "Failed to save!");
+}
+
+TEST(Faultra, ByDefaultTheErrorIsAStopMessageBox) {
+  present::Headless screen;
+  Handle_DAO_Error("Failed to delete the entries!", new vaultry::DBException("The database is locked.", 0));
+  ASSERT_EQ(screen.Message_Boxes().size(), 1u);
+  EXPECT_EQ(screen.Message_Boxes()[0].text, "Failed to delete the entries!\n\nThe database is locked.");
+  EXPECT_EQ(screen.Message_Boxes()[0].caption, "Quillex Knowledge Base");
+  EXPECT_EQ(screen.Message_Boxes()[0].type, MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace
