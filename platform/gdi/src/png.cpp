@@ -13,6 +13,7 @@
 #include <iterator>
 #include <vector>
 
+#include "base/durable_file.h"
 #include "gdi/bitmap.h"
 
 namespace gdi {
@@ -21,43 +22,6 @@ namespace {
 constexpr png_uint_32 kLargestSide = 16384;
 constexpr uint64_t kLargestPixels = uint64_t{1} << 26;
 constexpr uint64_t kDeflateRatio = 1100;  // deflate expands at most about 1032 times
-
-bool Write_All(int fd, const void* data, size_t size) {
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// Writes the bytes to a temporary file beside the target, flushes it, renames it over the
-// target and flushes the folder.
-bool Write_File_Atomically(const std::string& path, const void* data, size_t size) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  std::string temporary = path + ".tmpXXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = Write_All(fd, data, size) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (folder_fd >= 0) {
-    ::fsync(folder_fd);
-    ::close(folder_fd);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -127,7 +91,7 @@ bool Save_Png(const Surface& surface, const std::string& path) {
   if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return false;
   std::vector<uint8_t> encoded(size);
   if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr)) return false;
-  return Write_File_Atomically(path, encoded.data(), size);
+  return base::Write_File_Atomically(path, std::string_view(reinterpret_cast<const char*>(encoded.data()), size));
 }
 
 bool Save_Png(HBITMAP bitmap, const std::string& path) {

@@ -9,26 +9,6 @@
 #include <cstdlib>
 
 namespace sys {
-namespace {
-
-bool Write_All(int fd, const std::string& contents) {
-  size_t done = 0;
-  while (done < contents.size()) {
-    ssize_t n = write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-std::string Folder_Of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 bool Make_Folders(const std::string& path) {
   if (path.empty()) return false;
@@ -39,23 +19,6 @@ bool Make_Folders(const std::string& path) {
   }
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool Write_File_Atomically(const std::string& path, const std::string& contents) {
-  std::string temp = path + ".tmp.XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0600) == 0 && Write_All(fd, contents) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  int folder = open(Folder_Of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return false;
-  ok = fsync(folder) == 0;
-  close(folder);
-  return ok;
 }
 
 std::optional<std::string> Read_Whole_File(const std::string& path, bool missing_is_empty) {

@@ -9,9 +9,6 @@ namespace sys {
 // Creates the folder and its missing parents with mode 0700; true when it exists afterwards.
 bool Make_Folders(const std::string& path);
 
-// Writes a temporary file beside path, flushes it, renames it over path and flushes the folder.
-bool Write_File_Atomically(const std::string& path, const std::string& contents);
-
 // The whole file, or nothing when it cannot be read (a missing file reads as empty text when
 // missing_is_empty).
 std::optional<std::string> Read_Whole_File(const std::string& path, bool missing_is_empty);

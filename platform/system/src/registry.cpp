@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/durable_file.h"
 #include "durable_file.h"
 #include "system/registry_hive.h"
 
@@ -121,7 +122,7 @@ LSTATUS Modify_Hive(int hive, const std::function<LSTATUS(RegistryKey* root, boo
   bool changed = false;
   LSTATUS result = change(&root, &changed);
   if (result == static_cast<LSTATUS>(ERROR_SUCCESS) && changed &&
-      !sys::Write_File_Atomically(file, sys::Serialize_Hive(root))) {
+      !base::Write_File_Atomically(file, sys::Serialize_Hive(root), 0600)) {
     return static_cast<LSTATUS>(ERROR_CANTWRITE);
   }
   return result;

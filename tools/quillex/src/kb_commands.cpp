@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "base/codepage.h"
+#include "base/durable_file.h"
 #include "base/strings.h"
 #include "kb_input.h"
 #include "ledgerform/criteria.h"
@@ -484,15 +485,7 @@ int Export(const std::vector<std::string>& args, std::ostream& out) {
     out << json;
     return 0;
   }
-  // A temporary file beside the target, renamed over it once complete.
-  const std::string temporary = *output + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << json;
-    file.flush();
-    if (!file) throw UsageError("cannot write '" + *output + "'");
-  }
-  if (std::rename(temporary.c_str(), output->c_str()) != 0) throw UsageError("cannot write '" + *output + "'");
+  if (!base::Write_File_Atomically(*output, json)) throw UsageError("cannot write '" + *output + "'");
   return 0;
 }
 

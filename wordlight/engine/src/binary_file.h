@@ -42,9 +42,5 @@ class ByteWriter {
 // The whole file, or nothing when it cannot be opened or read.
 std::optional<std::string> Read_Whole_File(const std::string& path);
 
-// Replaces the file with the bytes so that a crash at any moment leaves either the old file or
-// the new one: a temporary file in the same folder is written and flushed to disk, renamed over
-// the old file, and the folder is flushed. False (with the old file untouched) on any failure.
-bool Write_File_Atomically(const std::string& path, std::string_view bytes);
 
 }  // namespace wordlight

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/strings.h"
+#include "base/durable_file.h"
 #include "binary_file.h"
 
 namespace wordlight {
@@ -124,7 +125,7 @@ bool DictionarySet::Load_Dictionaries(const std::string& path, FileLock& lock) {
 
 bool DictionarySet::Save_Dictionaries(const std::string& path, FileLock& lock) const {
   FileLockHolder held(lock, kFileLockWaitMs);
-  return held.Owned() && Write_File_Atomically(path, Serialize());
+  return held.Owned() && base::Write_File_Atomically(path, Serialize());
 }
 
 }  // namespace wordlight

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/durable_file.h"
 #include "binary_file.h"
 
 namespace wordlight {
@@ -195,7 +196,7 @@ bool Load_Preferences(Preferences& record, const std::string& path, FileLock& lo
 
 bool Save_Preferences(const Preferences& record, const std::string& path, FileLock& lock) {
   FileLockHolder held(lock, kFileLockWaitMs);
-  return held.Owned() && Write_File_Atomically(path, Serialize_Preferences(record));
+  return held.Owned() && base::Write_File_Atomically(path, Serialize_Preferences(record));
 }
 
 bool Load_Ui_State(UiState& record, const std::string& path) {
@@ -204,7 +205,7 @@ bool Load_Ui_State(UiState& record, const std::string& path) {
 }
 
 bool Save_Ui_State(const UiState& record, const std::string& path) {
-  return Write_File_Atomically(path, Serialize_Ui_State(record));
+  return base::Write_File_Atomically(path, Serialize_Ui_State(record));
 }
 
 void Apply_Preferences(PreferencesWindow& window, Preferences& current, const Preferences& next, bool save) {
