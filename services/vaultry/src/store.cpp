@@ -251,16 +251,6 @@ std::string_view Query::Text(int column) const {
   return {text, static_cast<size_t>(sqlite3_column_bytes(statement_, column))};
 }
 
-std::string_view Query::Bytes(int column) const {
-  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
-  const auto size = static_cast<size_t>(sqlite3_column_bytes(statement_, column));
-  if (!bytes) {
-    if (sqlite3_errcode(connection_.Handle()) == SQLITE_NOMEM) connection_.Fail(SQLITE_NOMEM);
-    return {};
-  }
-  return {bytes, size};
-}
-
 Transaction::Transaction(Connection& connection, Kind kind) : connection_(connection) {
   connection_.Exec(kind == kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
 }

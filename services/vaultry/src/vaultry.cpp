@@ -716,7 +716,7 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
       while (query.Step()) {
         bool found = exact;
         for (int column = 2; !found && column <= (options.Search_URLs() ? 5 : 4); ++column) {
-          std::string_view text = query.Bytes(column);
+          std::string_view text = query.Text(column);
           if (raw && options.Match_Case()) {
             found = !text.empty() && memmem(text.data(), text.size(), needle_db.data(), needle_db.size()) != nullptr;
             continue;

@@ -71,8 +71,6 @@ class Query {
   double Real(int column) const { return sqlite3_column_double(statement_, column); }
   bool Is_Null(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
   std::string_view Text(int column) const;
-  // The text's stored bytes, read in place: Text copies each one to end it with a zero.
-  std::string_view Bytes(int column) const;
 
  private:
   Connection& connection_;
