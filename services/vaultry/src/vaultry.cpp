@@ -1,5 +1,6 @@
 #include "vaultry/vaultry.h"
 
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -659,37 +660,19 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
     const bool one_word = std::all_of(needle.begin(), needle.end(), base::Is_Alnum_1252);
     const bool use_words = db.Has_Word_Index() && options.Match_Whole_Word() && one_word;
     const bool use_index = !use_words && db.Has_Text_Index() && characters >= 3;
-    // Otherwise an ASCII text narrows with LIKE, which folds ASCII letters only: for such a
-    // text that is the same rule, since other letters never fold to ASCII ones.
-    const bool use_like = !use_words && !use_index && needle.size() < 1000 &&
-                          std::all_of(needle.begin(), needle.end(),
-                                      [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\0'; });
-    const bool exact = !options.Match_Case() && (use_words || ((use_index || use_like) && !options.Match_Whole_Word()));
+    const bool exact = !options.Match_Case() && (use_words || (use_index && !options.Match_Whole_Word()));
     const char* index_table = use_words ? "entries_words" : "entries_text";
     // Candidates come unordered (the text index's order walks the entries table front to back)
     // and the matches are ordered here: sorting would otherwise carry every candidate's texts.
     std::string sql =
         exact ? "SELECT e.id, e.saved_seconds" : "SELECT e.id, e.saved_seconds, e.keywords, e.title, e.body, e.url";
-    if (use_like) {
-      std::string pattern = "%";
-      for (char c : needle) {
-        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-        pattern += c;
-      }
-      pattern += '%';
-      std::string like = "(e.keywords LIKE ? ESCAPE '\\' OR e.title LIKE ? ESCAPE '\\' OR e.body LIKE ? ESCAPE '\\'";
-      for (int i = 0; i < 3; ++i) bindings.insert(bindings.begin(), Binding(pattern));
-      if (options.Search_URLs()) {
-        like += " OR e.url LIKE ? ESCAPE '\\'";
-        bindings.insert(bindings.begin(), Binding(pattern));
-      }
-      sql += " FROM entries e WHERE " + like + ")";
-    } else if (use_index || use_words) {
+    if (use_index || use_words) {
       std::string phrase = "\"";
       for (char c : needle_db) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
       phrase += '"';
-      const std::string columns = options.Search_URLs() ? "{keywords title body url}" : "{keywords title body}";
-      bindings.insert(bindings.begin(), Binding(columns + " : " + phrase));
+      // Searching every column needs no column filter, which would cost the index a third more.
+      const std::string columns = options.Search_URLs() ? "" : "{keywords title body} : ";
+      bindings.insert(bindings.begin(), Binding(columns + phrase));
       sql +=
           std::string(" FROM ") + index_table + " t JOIN entries e ON e.id = t.rowid WHERE " + index_table + " MATCH ?";
     } else {
@@ -724,12 +707,23 @@ bool DBEntryManager::Find_Entries(const char* text, const CSearchOptions& option
       Bind_All(query, bindings);
       std::string decoded;
       std::vector<std::pair<int64_t, int64_t>> matches;  // (saving moment, ID); undated entries last
+      // The stored UTF-8 is searched as it is where that gives the same answer: a case-sensitive
+      // needle occurs in a text exactly where its UTF-8 occurs in the text's UTF-8, and an ASCII
+      // needle folds alike in both (no other byte folds to an ASCII letter). Whole words look at
+      // the neighbouring characters, so they decode texts that are not plain ASCII.
+      const bool ascii_needle = needle_db.size() == needle.size();
+      const bool raw = !options.Match_Whole_Word() && (options.Match_Case() || ascii_needle);
       while (query.Step()) {
         bool found = exact;
         for (int column = 2; !found && column <= (options.Search_URLs() ? 5 : 4); ++column) {
-          // Pure ASCII reads the same in UTF-8 and Windows-1252: only other texts are converted.
           std::string_view text = query.Text(column);
-          if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+          if (raw && options.Match_Case()) {
+            found = !text.empty() && memmem(text.data(), text.size(), needle_db.data(), needle_db.size()) != nullptr;
+            continue;
+          }
+          // Pure ASCII reads the same in UTF-8 and Windows-1252: only other texts are converted.
+          if (!raw &&
+              std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
             decoded = From_Db(text);
             text = decoded;
           }
