@@ -2,18 +2,14 @@
 
 #include "gdi/png.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "base/durable_file.h"
+#include "base/files.h"
 #include "gdi/bitmap.h"
 
 namespace gdi {

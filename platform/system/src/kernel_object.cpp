@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "durable_file.h"
+#include "base/files.h"
 
 namespace sys {
 namespace {
@@ -45,7 +45,7 @@ bool Remove_Handle(HANDLE handle) {
 
 uint64_t Process_Start_Time(int pid) {
   if (pid <= 0) return 0;
-  std::optional<std::string> stat = Read_Whole_File("/proc/" + std::to_string(pid) + "/stat", false);
+  std::optional<std::string> stat = base::Read_Whole_File("/proc/" + std::to_string(pid) + "/stat", false);
   if (!stat) return 0;
   // The command name in parentheses may hold spaces; the fields after it are plain numbers.
   size_t close = stat->rfind(')');

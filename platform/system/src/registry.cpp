@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/durable_file.h"
+#include "base/files.h"
 #include "durable_file.h"
 #include "system/registry_hive.h"
 
@@ -85,7 +85,7 @@ CachedHive hive_cache[kHiveCount];
 std::shared_ptr<const RegistryKey> Load_Hive(int hive) {
   std::string file = Hive_File(hive);
   if (file.empty()) return std::make_shared<const RegistryKey>();
-  std::optional<std::string> text = sys::Read_Whole_File(file, true);
+  std::optional<std::string> text = base::Read_Whole_File(file, true);
   if (!text) return nullptr;
   std::lock_guard lock(cache_mutex);
   CachedHive& cached = hive_cache[hive];
@@ -116,7 +116,7 @@ LSTATUS Modify_Hive(int hive, const std::function<LSTATUS(RegistryKey* root, boo
   std::string file = folder + "/" + kHiveFiles[hive];
   sys::File_Lock lock(file + ".lock");
   if (!lock.Held()) return static_cast<LSTATUS>(ERROR_CANTWRITE);
-  std::optional<std::string> text = sys::Read_Whole_File(file, true);
+  std::optional<std::string> text = base::Read_Whole_File(file, true);
   if (!text) return static_cast<LSTATUS>(ERROR_CANTREAD);
   RegistryKey root = sys::Parse_Hive(*text);
   bool changed = false;

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "base/codepage.h"
-#include "base/durable_file.h"
+#include "base/files.h"
 #include "base/strings.h"
 #include "kb_input.h"
 #include "ledgerform/criteria.h"

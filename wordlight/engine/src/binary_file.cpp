@@ -1,12 +1,5 @@
 #include "binary_file.h"
 
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
-
 namespace wordlight {
 
 bool ByteReader::Read_Bytes(size_t count, std::string_view& out) {
@@ -73,25 +66,6 @@ void ByteWriter::Write_Counted_String(std::string_view text) {
     Write_U32(static_cast<uint32_t>(length));
   }
   out_.append(text);
-}
-
-std::optional<std::string> Read_Whole_File(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
 }
 
 }  // namespace wordlight

@@ -4,7 +4,6 @@
 // 32-bit length), and crash-safe replacement of a whole file.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,9 +37,5 @@ class ByteWriter {
  private:
   std::string out_;
 };
-
-// The whole file, or nothing when it cannot be opened or read.
-std::optional<std::string> Read_Whole_File(const std::string& path);
-
 
 }  // namespace wordlight

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/strings.h"
-#include "base/durable_file.h"
+#include "base/files.h"
 #include "binary_file.h"
 
 namespace wordlight {
@@ -119,7 +119,7 @@ bool DictionarySet::Parse(std::string_view bytes) {
 bool DictionarySet::Load_Dictionaries(const std::string& path, FileLock& lock) {
   FileLockHolder held(lock, kFileLockWaitMs);
   if (!held.Owned()) return false;
-  const std::optional<std::string> bytes = Read_Whole_File(path);
+  const std::optional<std::string> bytes = base::Read_Whole_File(path);
   return bytes && Parse(*bytes);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/durable_file.h"
+#include "base/files.h"
 #include "binary_file.h"
 
 namespace wordlight {
@@ -190,7 +190,7 @@ bool Parse_Ui_State(std::string_view bytes, UiState& record) {
 bool Load_Preferences(Preferences& record, const std::string& path, FileLock& lock) {
   FileLockHolder held(lock, kFileLockWaitMs);
   if (!held.Owned()) return false;
-  const std::optional<std::string> bytes = Read_Whole_File(path);
+  const std::optional<std::string> bytes = base::Read_Whole_File(path);
   return bytes && Parse_Preferences(*bytes, record);
 }
 
@@ -200,7 +200,7 @@ bool Save_Preferences(const Preferences& record, const std::string& path, FileLo
 }
 
 bool Load_Ui_State(UiState& record, const std::string& path) {
-  const std::optional<std::string> bytes = Read_Whole_File(path);
+  const std::optional<std::string> bytes = base::Read_Whole_File(path);
   return bytes && Parse_Ui_State(*bytes, record);
 }
 

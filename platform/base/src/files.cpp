@@ -1,4 +1,4 @@
-#include "base/durable_file.h"
+#include "base/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +27,28 @@ std::string Folder_Of(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<std::string> Read_Whole_File(const std::string& path, bool missing_is_empty) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT && missing_is_empty) return std::string();
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
 
 bool Write_File_Atomically(const std::string& path, std::string_view bytes, unsigned mode) {
   std::string temporary = path + ".tmp.XXXXXX";
