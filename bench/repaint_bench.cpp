@@ -10,29 +10,13 @@
 
 #include "gdi/surface.h"
 #include "gdi/wingdi.h"
+#include "text_lines.h"
 
 namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kLines = 200;
-
-std::vector<std::string> Make_Lines() {
-  const char* words[] = {"context", "word", "index",  "browser", "page",      "frame",   "relevancy", "dictionary",
-                         "the",     "of",   "saving", "entries", "\xE9t\xE9", "caf\xE9", "knowledge", "base"};
-  std::vector<std::string> lines;
-  unsigned seed = 12345;
-  for (int i = 0; i < kLines; ++i) {
-    std::string line = std::to_string(i + 1) + ". ";
-    while (line.size() < 90) {
-      seed = seed * 1103515245 + 12345;
-      line += words[(seed >> 16) % 16];
-      line += ' ';
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -45,7 +29,7 @@ int main() {
   HFONT normal = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
   HFONT bold = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
   HBRUSH background = CreateSolidBrush(RGB(255, 255, 240));
-  const std::vector<std::string> lines = Make_Lines();
+  const std::vector<std::string> lines = Make_Lines(kLines);
 
   const auto paint = [&] {
     RECT client{0, 0, kWidth, kHeight};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gdi/wingdi.h"
+#include "text_lines.h"
 #include "win/headless.h"
 #include "win/winuser.h"
 
@@ -20,23 +21,6 @@ constexpr int kLines = 200;
 
 std::vector<std::string> g_lines;
 HFONT g_normal, g_bold;
-
-std::vector<std::string> Make_Lines() {
-  const char* words[] = {"context", "word", "index",  "browser", "page",      "frame",   "relevancy", "dictionary",
-                         "the",     "of",   "saving", "entries", "\xE9t\xE9", "caf\xE9", "knowledge", "base"};
-  std::vector<std::string> lines;
-  unsigned seed = 12345;
-  for (int i = 0; i < kLines; ++i) {
-    std::string line = std::to_string(i + 1) + ". ";
-    while (line.size() < 90) {
-      seed = seed * 1103515245 + 12345;
-      line += words[(seed >> 16) % 16];
-      line += ' ';
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // Paints lines [first, first + count) in one or two columns of the window's client area.
 void Paint_Lines(HWND hwnd, int first, int count, int columns) {
@@ -107,7 +91,7 @@ void Register(const char* name, WNDPROC proc) {
 }  // namespace
 
 int main() {
-  g_lines = Make_Lines();
+  g_lines = Make_Lines(kLines);
   g_normal = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
   g_bold = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
   Register("BenchPage", &Page_Proc);
