@@ -23,6 +23,13 @@ constexpr DWORD kTooltipFamilies = ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_TREEV
 const Control_Class kClasses[] = {
     {WC_BUTTON, &Button_Proc, kExtraBytes, IDC_ARROW, CS_DBLCLKS | CS_PARENTDC, ICC_STANDARD_CLASSES},
     {WC_STATIC, &Static_Proc, kExtraBytes, IDC_ARROW, CS_DBLCLKS | CS_PARENTDC, ICC_STANDARD_CLASSES},
+    {WC_LISTBOX, &List_Box_Proc, kExtraBytes, IDC_ARROW, CS_DBLCLKS, ICC_STANDARD_CLASSES},
+    {WC_COMBOLBOX, &Combo_List_Proc, kExtraBytes, IDC_ARROW, CS_DBLCLKS | CS_SAVEBITS, ICC_STANDARD_CLASSES},
+    {WC_COMBOBOX, &Combo_Box_Proc, kExtraBytes, IDC_ARROW, CS_DBLCLKS | CS_PARENTDC, ICC_STANDARD_CLASSES},
+    {WC_EDIT, &Edit_Proc, kExtraBytes, IDC_IBEAM, CS_DBLCLKS | CS_PARENTDC, ICC_STANDARD_CLASSES},
+    {WC_SCROLLBAR, &Scroll_Bar_Proc, kExtraBytes, IDC_ARROW, CS_DBLCLKS | CS_PARENTDC, ICC_STANDARD_CLASSES},
+    {UPDOWN_CLASS, &Up_Down_Proc, kExtraBytes, IDC_ARROW, 0, ICC_UPDOWN_CLASS},
+    {TOOLTIPS_CLASS, &Tooltip_Proc, kExtraBytes, IDC_ARROW, CS_SAVEBITS, kTooltipFamilies},
 };
 
 void Register_Families(DWORD families) {

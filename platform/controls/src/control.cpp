@@ -27,11 +27,15 @@ HBRUSH Parent_Brush(HWND control, HDC dc, UINT ctlcolor_message) {
         SendMessage(parent, ctlcolor_message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
     if (brush) return reinterpret_cast<HBRUSH>(brush);
   }
-  // The default procedure's choice: window colours for edits and lists, the face otherwise.
+  // The default procedure's choice: window colours for edits and lists, the scroll bar colour
+  // for scroll bars, the face otherwise.
   const bool window_colours = ctlcolor_message == WM_CTLCOLOREDIT || ctlcolor_message == WM_CTLCOLORLISTBOX;
+  const int background = window_colours                                 ? COLOR_WINDOW
+                         : ctlcolor_message == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR
+                                                                    : COLOR_BTNFACE;
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(window_colours ? COLOR_WINDOW : COLOR_BTNFACE));
-  return GetSysColorBrush(window_colours ? COLOR_WINDOW : COLOR_BTNFACE);
+  SetBkColor(dc, GetSysColor(background));
+  return GetSysColorBrush(background);
 }
 
 std::string Window_Text(HWND hwnd) {

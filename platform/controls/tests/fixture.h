@@ -17,6 +17,8 @@ namespace test {
 class ControlTest : public ::testing::Test {
  protected:
   ControlTest() {
+    INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
+    EXPECT_TRUE(InitCommonControlsEx(&init));
     Recorder::Get().Clear();
     parent_ = CreateWindowEx(0, Recording_Class("ControlTestParent", 0, System_Brush(COLOR_BTNFACE)), "Parent",
                              WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
