@@ -71,10 +71,10 @@ std::optional<std::string> Read_Whole_File(const std::string& path, bool missing
     return Fail(why, std::strerror(errno));
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const int error = errno;
+  const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  if (error || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return Fail(why, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : error ? std::strerror(error) : "not a regular file");
+    return Fail(why, error ? std::strerror(error) : "not a regular file");
   }
   std::optional<std::string> bytes = Read_All(fd, static_cast<size_t>(info.st_size), why, max_bytes);
   ::close(fd);

@@ -2,6 +2,7 @@
 // many processes make them at once, and a file that cannot be used says why.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +139,38 @@ TEST_F(SharedFilesTest, PreferenceLimitsAreTheSameForReaderAndWriter) {
   const Result shown = Run_Args({"prefs", "show"});
   EXPECT_EQ(shown.status, 0);
   EXPECT_NE(shown.out.find("list_font\tMS Sans Serif,-8,400\n"), std::string::npos) << shown.out;
+}
+
+// Every file a command reads must be a regular file of at most 64 MiB: a device, a pipe with no
+// writer, a folder or a larger file is refused at once, in one line, with status 2.
+TEST_F(SharedFilesTest, InputFilesThatAreNotRegularOrTooLargeAreRefusedAtOnce) {
+  std::filesystem::create_directories(home_);
+  const std::string fifo = (home_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = (home_ / "big.txt").string();
+  std::filesystem::resize_file((std::ofstream(big), big), (size_t{64} << 20) + 1);  // sparse
+  const std::string kb = (home_ / "kb.DUriv").string();
+  ASSERT_EQ(Run_Args({"kb", "--kb", kb, "mkcat", "Notes"}).status, 0);
+  const struct {
+    std::string path;
+    std::string why;
+  } files[] = {{"/dev/zero", "not a regular file"},
+               {fifo, "not a regular file"},
+               {home_.string(), "Is a directory"},
+               {big, "larger than 64 MiB"}};
+  for (const auto& file : files) {
+    for (const std::vector<std::string>& args : {
+             std::vector<std::string>{"index", file.path},
+             {"kb", "--kb", kb, "import", file.path},
+             {"kb", "--kb", kb, "add", "--title", "t", "--category", "Notes", "--text-file", file.path},
+         }) {
+      const Result result = Run_Args(args);
+      EXPECT_EQ(result.status, 2) << args[0] << " " << file.path;
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "quillex: cannot read '" + file.path + "': " + file.why + "\n");
+    }
+  }
+  EXPECT_EQ(Run_Args({"kb", "--kb", kb, "list"}).out, "# no entries (0 in all)\n") << "nothing was added";
 }
 
 }  // namespace
