@@ -74,8 +74,8 @@ void Validate(Window* w, const RECT* rect, bool children) {
   }
 }
 
-HDC Register_DC(HDC dc) {
-  if (dc) St().window_dcs.insert(dc);
+HDC Register_DC(HDC dc, HWND top, const RECT& clip) {
+  if (dc) St().window_dcs[dc] = WindowDC{top, clip};
   return dc;
 }
 
@@ -85,7 +85,7 @@ HDC Make_DC(HWND hwnd, bool window_area, const RECT* limit, bool ignore_lock) {
     auto& desktop = St().locked == Desktop_Handle() ? St().locked_screen : St().desktop_surface;
     RECT clip{0, 0, desktop.width, desktop.height};
     if (limit) IntersectRect(&clip, &clip, limit);
-    return Register_DC(gdi::Create_Surface_DC(&desktop, POINT{0, 0}, clip));
+    return Register_DC(gdi::Create_Surface_DC(&desktop, POINT{0, 0}, clip), nullptr, clip);
   }
   Window* w = Find(hwnd);
   if (!w) return nullptr;
@@ -95,7 +95,7 @@ HDC Make_DC(HWND hwnd, bool window_area, const RECT* limit, bool ignore_lock) {
     OffsetRect(&l, a.origin.x, a.origin.y);
     IntersectRect(&a.clip, &a.clip, &l);
   }
-  return Register_DC(gdi::Create_Surface_DC(a.surface, a.origin, a.clip));
+  return Register_DC(gdi::Create_Surface_DC(a.surface, a.origin, a.clip), Root(w)->handle, a.clip);
 }
 
 void Paint_Now(HWND hwnd, bool children) {
@@ -159,6 +159,22 @@ gdi::Surface Compose_Screen() {
     }
   }
   return screen;
+}
+
+void Flush_Damage(Queue& q) {
+  std::vector<std::pair<HWND, RECT>> damaged;
+  {
+    Lock lock(St().mutex);
+    for (HWND top : St().top_levels) {
+      Window* w = Find(top);
+      if (w->queue.get() != &q || IsRectEmpty(&w->damage)) continue;
+      damaged.emplace_back(top, w->damage);
+      SetRectEmpty(&w->damage);
+    }
+  }
+  Presenter* presenter = Installed_Presenter();
+  if (!presenter) return;
+  for (auto& [top, rect] : damaged) presenter->Surface_Damaged(top, rect);
 }
 
 bool Needs_Paint(const Window* w) {
@@ -436,6 +452,7 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
 BOOL UpdateWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) return FALSE;
   Paint_Now(hwnd, true);
+  Flush_Damage(*Current_Queue());
   return TRUE;
 }
 
@@ -461,7 +478,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
     }
     if (flags & RDW_NOERASE) w->erase = false;
   }
-  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) Paint_Now(hwnd, children);
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+    Paint_Now(hwnd, children);
+    Flush_Damage(*Current_Queue());
+  }
   return TRUE;
 }
 
@@ -516,7 +536,19 @@ HDC GetWindowDC(HWND hwnd) {
 
 int ReleaseDC(HWND, HDC dc) {
   Lock lock(St().mutex);
-  if (!St().window_dcs.erase(dc)) return 0;
+  auto it = St().window_dcs.find(dc);
+  if (it == St().window_dcs.end()) return 0;
+  // What the context could reach counts as drawn: the presenter hears of it after the round.
+  const WindowDC& record = it->second;
+  Window* top = record.top ? Find(record.top) : nullptr;
+  if (top && !IsRectEmpty(&record.clip)) {
+    if (IsRectEmpty(&top->damage)) {
+      top->damage = record.clip;
+    } else {
+      UnionRect(&top->damage, &top->damage, &record.clip);
+    }
+  }
+  St().window_dcs.erase(it);
   gdi::Delete_Surface_DC(dc);
   return 1;
 }

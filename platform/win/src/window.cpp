@@ -184,6 +184,38 @@ LPARAM Client_Origin_Param(Window* w) {
   return MAKELPARAM(static_cast<WORD>(w->client.left), static_cast<WORD>(w->client.top));
 }
 
+// Tells the presenter about hwnd when it is a top-level window the presenter was told of.
+// No lock held.
+void Tell_If_Top_Level(HWND hwnd, std::function<void(Presenter&)> call) {
+  std::shared_ptr<Queue> q;
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(hwnd);
+    if (!w || w->parent || !w->presented) return;
+    q = w->queue;
+  }
+  Tell_Presenter(q, std::move(call));
+}
+
+// A window that has become a top-level window (created, or taken from its parent) comes to the
+// presenter, with its place and visibility when it has them already.
+void Present_Window(HWND hwnd) {
+  std::shared_ptr<Queue> q;
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(hwnd);
+    if (!w || w->parent || w->message_only || w->presented) return;
+    w->presented = true;
+    q = w->queue;
+  }
+  Tell_Presenter(q, [hwnd](Presenter& p) {
+    p.Window_Created(hwnd);
+    RECT rect;
+    if (GetWindowRect(hwnd, &rect)) p.Window_Moved(hwnd, rect);
+    if (IsWindowVisible(hwnd)) p.Window_Shown(hwnd, true);
+  });
+}
+
 void Destroy_Tree(HWND hwnd) {
   SendMessage(hwnd, WM_DESTROY, 0, 0);
   std::vector<HWND> children;
@@ -203,6 +235,7 @@ void Destroy_Tree(HWND hwnd) {
     Destroy_Tree(child);
   }
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+  Tell_If_Top_Level(hwnd, [hwnd](Presenter& p) { p.Window_Destroyed(hwnd); });
   Lock lock(St().mutex);
   Window* w = Find(hwnd);
   if (!w) return;
@@ -246,6 +279,7 @@ LRESULT Call_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }  // namespace win::detail
 
 using namespace win::detail;
+using win::Presenter;
 
 // ---------------------------------------------------------------------------------------------
 // Classes
@@ -477,6 +511,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
                 reinterpret_cast<LPARAM>(hwnd));
   }
   if (!IsWindow(hwnd)) return nullptr;
+  Present_Window(hwnd);
   if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
@@ -740,19 +775,37 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 }
 
 HWND SetParent(HWND child, HWND new_parent) {
-  Lock lock(St().mutex);
-  Window* w = Find(child);
-  if (new_parent == Desktop_Handle()) new_parent = nullptr;
-  Window* p = new_parent ? Find(new_parent) : nullptr;
-  if (!w || (new_parent && !p) || (p && Is_Descendant(child, new_parent))) return nullptr;
-  HWND old = w->parent ? w->parent : Desktop_Handle();
-  bool visible = w->style & WS_VISIBLE;
-  if (visible) Invalidate_Parent_Area(w);
-  Unlink(w);
-  w->parent = new_parent;
-  Link(w, HWND_TOP);
-  Resize_Surface(w);
-  if (visible) Invalidate(w, nullptr, true, true, true);
+  HWND old;
+  bool was_top_level;
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(child);
+    if (new_parent == Desktop_Handle()) new_parent = nullptr;
+    Window* p = new_parent ? Find(new_parent) : nullptr;
+    if (!w || (new_parent && !p) || (p && Is_Descendant(child, new_parent))) return nullptr;
+    old = w->parent ? w->parent : Desktop_Handle();
+    was_top_level = !w->parent;
+    bool visible = w->style & WS_VISIBLE;
+    if (visible) Invalidate_Parent_Area(w);
+    Unlink(w);
+    w->parent = new_parent;
+    Link(w, HWND_TOP);
+    Resize_Surface(w);
+    if (visible) Invalidate(w, nullptr, true, true, true);
+  }
+  // A window that becomes or stops being top-level comes to or leaves the presenter.
+  if (was_top_level && new_parent) {
+    std::shared_ptr<Queue> q;
+    {
+      Lock lock(St().mutex);
+      Window* w = Find(child);
+      if (w && w->presented) q = w->queue;
+      if (w) w->presented = false;
+    }
+    if (q) Tell_Presenter(q, [child](Presenter& p) { p.Window_Destroyed(child); });
+  } else if (!was_top_level && !new_parent) {
+    Present_Window(child);
+  }
   return old;
 }
 
@@ -1081,6 +1134,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
     pos.x = w->rect.left, pos.y = w->rect.top, pos.cx = Width(w->rect), pos.cy = Height(w->rect);
     activate = !(flags & SWP_NOACTIVATE) && !w->parent && !w->message_only && (w->style & WS_VISIBLE);
   }
+  if (moved || sized) {
+    RECT rect{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
+    Tell_If_Top_Level(hwnd, [hwnd, rect](Presenter& p) { p.Window_Moved(hwnd, rect); });
+  }
+  if (shown || hidden) Tell_If_Top_Level(hwnd, [hwnd, shown](Presenter& p) { p.Window_Shown(hwnd, shown); });
   SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   // Without SWP_NOACTIVATE a shown top-level window becomes the active one.
   if (activate && IsWindow(hwnd)) Set_Active(hwnd, false);
@@ -1272,6 +1330,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         caption = (w->style & WS_CAPTION) == WS_CAPTION;
       }
       if (caption) Invalidate_Frame(hwnd);
+      Tell_If_Top_Level(hwnd, [hwnd](Presenter& p) { p.Window_Text_Changed(hwnd); });
       return TRUE;
     }
     case WM_GETTEXT: {
