@@ -182,6 +182,20 @@ RECT Frame_Insets(DWORD style, DWORD ex_style, bool has_menu, bool with_scroll_b
 // The caption's close box in window coordinates: 2 pixels inside the frame at the top right.
 RECT Close_Box(DWORD style, DWORD ex_style, int window_width);
 
+// The tree (state lock held).
+std::shared_ptr<WindowClass> Find_Class(LPCSTR name);
+std::vector<HWND>& Sibling_List(Window* w);
+void Unlink(Window* w);
+void Link(Window* w, HWND after);  // at the top, the bottom, or below `after`
+// Positions (state lock held, but for Apply_Client, which sends WM_NCCALCSIZE).
+void Resize_Surface(Window* w);
+void Apply_Client(HWND hwnd);
+LPARAM Client_Size_Param(Window* w);
+LPARAM Client_Origin_Param(Window* w);
+// The presenter hears of top-level windows it was told of (Present_Window), no lock held.
+void Tell_If_Top_Level(HWND hwnd, std::function<void(Presenter&)> call);
+void Present_Window(HWND hwnd);
+
 // Queues.
 std::shared_ptr<Queue> Current_Queue();
 void Signal(Queue& q);  // q.mutex held: wakes the owner thread to look again
