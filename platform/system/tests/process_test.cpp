@@ -119,8 +119,7 @@ TEST_F(ShellTest, DocumentAddressesFilesAndFoldersAreOpenedWithArgumentVectors) 
                                 document, "file://" + spaced, "file://localhost" + document, folder_.Path()};
   for (const std::string& address : opened) EXPECT_GT(Open(address.c_str(), "ignored", nullptr), 32) << address;
   std::string expected;
-  for (const std::string& address : opened) expected += "xdg-open	" + address + "
-";
+  for (const std::string& address : opened) expected += "xdg-open\t" + address + "\n";
   EXPECT_EQ(expected, Read_File(record_));
 }
 

@@ -38,13 +38,15 @@ class SharedFilesTest : public ::testing::Test {
             ("quillex-shared-" + std::to_string(::getpid()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(home_);
+    // The user's folder, private as the commands make it (an open one is warned about).
+    std::filesystem::create_directories(home_);
+    std::filesystem::permissions(home_, std::filesystem::perms::owner_all);
     ::setenv("QUILLEX_HOME", home_.c_str(), 1);
   }
   void TearDown() override { std::filesystem::remove_all(home_); }
   static std::string Dictionaries_File() { return sitekeep::DirFileManager(nullptr).Get_User_Dictionaries_File(); }
   static std::string Preferences_File() { return sitekeep::DirFileManager(nullptr).Get_User_Preferences_File(); }
   static void Write(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
@@ -145,7 +147,6 @@ TEST_F(SharedFilesTest, PreferenceLimitsAreTheSameForReaderAndWriter) {
 // Every file a command reads must be a regular file of at most 64 MiB: a device, a pipe with no
 // writer, a folder or a larger file is refused at once, in one line, with status 2.
 TEST_F(SharedFilesTest, InputFilesThatAreNotRegularOrTooLargeAreRefusedAtOnce) {
-  std::filesystem::create_directories(home_);
   const std::string fifo = (home_ / "fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string big = (home_ / "big.txt").string();
@@ -195,7 +196,6 @@ class PrivateFilesTest : public SharedFilesTest {
     ::unsetenv("QUILLEX_HOME");
     ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-    std::filesystem::create_directories(home_);
   }
   void TearDown() override {
     ::unsetenv("XDG_DATA_HOME");
@@ -255,7 +255,6 @@ std::string Export_With_Entry(const std::string& title_json, const std::string& 
 // Texts are refused, never cut: a NUL would cut an entry's field there, and every field has a
 // limit that add and import share, so what is stored exports and imports again.
 TEST_F(SharedFilesTest, EntryTextsWithANulOrOverTheirLimitAreRefused) {
-  std::filesystem::create_directories(home_);
   const std::string kb = (home_ / "kb.DUriv").string();
   auto import = [&](const std::string& json) {
     Write((home_ / "in.json").string(), json);
