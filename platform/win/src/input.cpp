@@ -10,8 +10,6 @@
 namespace win::detail {
 namespace {
 
-constexpr uintptr_t kCursorTag = 0x5C000000;
-
 // Tells a window of the calling thread at once; a window of another thread hears it through
 // its queue, so that a thread changing focus or activation never waits for another.
 void Notify(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -425,19 +423,6 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
   return ChildWindowFromPointEx(parent, point, CWP_ALL);
 }
 
-HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
-  if (!name) return nullptr;
-  int id = IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : 0;
-  if (!instance && (id < 32512 || id > 32650)) return nullptr;
-  std::lock_guard<std::mutex> lock(In().mutex);
-  auto& cursors = In().cursors;
-  auto key = std::make_pair(instance, id);
-  auto it = std::find(cursors.begin(), cursors.end(), key);
-  size_t index = it - cursors.begin();
-  if (it == cursors.end()) cursors.push_back(key);
-  return reinterpret_cast<HCURSOR>(kCursorTag + index + 1);
-}
-
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR old;
   {
@@ -476,13 +461,6 @@ BOOL TranslateMessage(const MSG* msg) {
 }
 
 namespace win {
-
-int Cursor_Id(HCURSOR cursor) {
-  auto value = reinterpret_cast<uintptr_t>(cursor);
-  std::lock_guard<std::mutex> lock(In().mutex);
-  if (value <= kCursorTag || value - kCursorTag > In().cursors.size()) return 0;
-  return In().cursors[value - kCursorTag - 1].second;
-}
 
 void Inject_Mouse_Move(POINT screen) {
   Route_Mouse(WM_MOUSEMOVE, screen);

@@ -167,8 +167,6 @@ struct Input {
   HWND last_click_window = nullptr;
   DWORD last_click_time = 0;
   POINT last_click_point{};
-  // Cursors handed out by LoadCursor: (instance, resource number) pairs.
-  std::vector<std::pair<HINSTANCE, int>> cursors;
 };
 
 // The screen: its size, the desktop's surface, what LockWindowUpdate holds, device contexts.
