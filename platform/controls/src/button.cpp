@@ -145,6 +145,12 @@ void Button::Paint_Push(HDC dc, const RECT& client) {
     const int y = content.top + (content.bottom - content.top - info.bmHeight) / 2;
     DrawState(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(image_), 0, x, y, info.bmWidth, info.bmHeight,
               DST_BITMAP | (disabled ? DSS_DISABLED : DSS_NORMAL));
+  } else if ((Style() & BS_ICON) && image_) {
+    HICON icon = reinterpret_cast<HICON>(image_);
+    SIZE size{};
+    win::Icon_Size(icon, &size);
+    DrawIconEx(dc, content.left + (content.right - content.left - size.cx) / 2,
+               content.top + (content.bottom - content.top - size.cy) / 2, icon, 0, 0, 0, nullptr, DI_NORMAL);
   } else {
     RECT text = content;
     InflateRect(&text, -2, -1);

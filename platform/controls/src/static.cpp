@@ -97,6 +97,15 @@ void Static::Paint(HDC dc) {
     SelectObject(dc, old_font);
   } else if (type == SS_BITMAP) {
     Paint_Bitmap(dc, client);
+  } else if (type == SS_ICON && icon_) {
+    SIZE size{};
+    win::Icon_Size(icon_, &size);
+    int x = client.left, y = client.top;
+    if (Style() & SS_CENTERIMAGE) {
+      x += (client.right - client.left - size.cx) / 2;
+      y += (client.bottom - client.top - size.cy) / 2;
+    }
+    DrawIconEx(dc, x, y, icon_, 0, 0, 0, nullptr, DI_NORMAL);
   }
 }
 
@@ -115,6 +124,10 @@ LRESULT Static::Set_Image(WPARAM type, HGDIOBJ image) {
   if (type == IMAGE_ICON || type == IMAGE_CURSOR) {
     HICON previous = icon_;
     icon_ = reinterpret_cast<HICON>(image);
+    // An icon static takes the icon's size, as a bitmap static takes the bitmap's.
+    SIZE size{};
+    if (icon_ && !(Style() & SS_CENTERIMAGE) && win::Icon_Size(icon_, &size))
+      SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(hwnd, nullptr, TRUE);
     return reinterpret_cast<LRESULT>(previous);
   }

@@ -160,6 +160,29 @@ TEST_F(ComboBoxTest, TheDroppedListShowsOverOtherWindows) {
   EXPECT_NE(present::Headless::Screen_Pixel(POINT{list.left + 10, list.bottom - 3}), GetSysColor(COLOR_WINDOW));
 }
 
+TEST_F(ComboBoxTest, DropDownBoxesTypeInTheirEditAndPickFromTheList) {
+  HWND cb = Combo(CBS_DROPDOWN | CBS_AUTOHSCROLL);
+  Add(cb, {"alpha", "beta"});
+  HWND edit = GetDlgItem(cb, 1001);
+  ASSERT_TRUE(edit);
+  ui_.Click(Center(edit));
+  EXPECT_EQ(GetFocus(), edit);
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));  // a click in the edit does not drop
+  ui_.Type_Text("ga");
+  EXPECT_EQ(Combo_Notifications().back(), CBN_EDITCHANGE);
+  char text[16] = {};
+  GetWindowText(cb, text, sizeof text);
+  EXPECT_STREQ(text, "ga");
+  RECT box;
+  GetWindowRect(cb, &box);
+  ui_.Click(POINT{box.right - 6, (box.top + box.bottom) / 2});  // the button
+  ASSERT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  ui_.Click(Dropped_Row(cb, 1));
+  GetWindowText(cb, text, sizeof text);
+  EXPECT_STREQ(text, "beta");
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 1);
+}
+
 TEST_F(ComboBoxTest, BadArgumentsGiveCbErr) {
   HWND cb = Combo(CBS_DROPDOWNLIST);
   Add(cb, {"a", "b"});

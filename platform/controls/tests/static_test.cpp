@@ -112,6 +112,19 @@ TEST_F(StaticTest, EtchedLinesBitmapsAndOwnerDrawnStatics) {
   EXPECT_EQ(drawn.back().rcItem, (RECT{0, 0, 40, 30}));
   DestroyWindow(picture);
   DeleteObject(bitmap);
+
+  // An icon static takes the icon's size too.
+  HICON icon = LoadIcon(nullptr, IDI_APPLICATION);
+  ASSERT_TRUE(icon);
+  HWND symbol = Static("", SS_ICON, 4, 100, 60, 10, 10);
+  SendMessage(symbol, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  ui_.Run_Until_Idle();
+  SIZE size{};
+  ASSERT_TRUE(win::Icon_Size(icon, &size));
+  GetClientRect(symbol, &r);
+  EXPECT_EQ(r, (RECT{0, 0, size.cx, size.cy}));
+  EXPECT_EQ(SendMessage(symbol, STM_GETICON, 0, 0), reinterpret_cast<LRESULT>(icon));
+  EXPECT_NE(Ink_Columns(symbol, GetSysColor(COLOR_BTNFACE)).first, -1);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ constexpr UINT BM_SETSTATE = 0x00F3;
 // wParam the new style (type and look bits), lParam TRUE to repaint.
 constexpr UINT BM_SETSTYLE = 0x00F4;
 constexpr UINT BM_CLICK = 0x00F5;
-// wParam IMAGE_BITMAP or IMAGE_ICON (static.h), lParam the image; answers the previous one.
+// wParam IMAGE_BITMAP or IMAGE_ICON (win/resources.h), lParam the image; answers the previous one.
 constexpr UINT BM_GETIMAGE = 0x00F6;
 constexpr UINT BM_SETIMAGE = 0x00F7;
 

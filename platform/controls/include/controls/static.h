@@ -3,6 +3,7 @@
 // lines, and owner-drawn areas. The parent may colour them through WM_CTLCOLORSTATIC.
 
 #include "controls/common.h"
+#include "win/resources.h"  // IMAGE_BITMAP, IMAGE_ICON
 
 inline constexpr const char* WC_STATIC = "Static";
 
@@ -34,11 +35,6 @@ constexpr DWORD SS_RIGHTJUST = 0x0400;
 constexpr DWORD SS_REALSIZEIMAGE = 0x0800;
 constexpr DWORD SS_SUNKEN = 0x1000;
 constexpr DWORD SS_ENDELLIPSIS = 0x4000;
-
-// Images of statics and buttons.
-constexpr WPARAM IMAGE_BITMAP = 0;
-constexpr WPARAM IMAGE_ICON = 1;
-constexpr WPARAM IMAGE_CURSOR = 2;
 
 // wParam the image type, lParam the image; answers the previous image.
 constexpr UINT STM_SETICON = 0x0170;
