@@ -30,6 +30,7 @@ const Control_Class kClasses[] = {
     {WC_SCROLLBAR, &Scroll_Bar_Proc, kExtraBytes, IDC_ARROW, CS_DBLCLKS | CS_PARENTDC, ICC_STANDARD_CLASSES},
     {UPDOWN_CLASS, &Up_Down_Proc, kExtraBytes, IDC_ARROW, 0, ICC_UPDOWN_CLASS},
     {TOOLTIPS_CLASS, &Tooltip_Proc, kExtraBytes, IDC_ARROW, CS_SAVEBITS, kTooltipFamilies},
+    {WC_HEADER, &Header_Proc, kExtraBytes, IDC_ARROW, CS_DBLCLKS, ICC_LISTVIEW_CLASSES},
 };
 
 void Register_Families(DWORD families) {

@@ -15,5 +15,6 @@ LRESULT CALLBACK Edit_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
 LRESULT CALLBACK Scroll_Bar_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK Up_Down_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK Tooltip_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK Header_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 }  // namespace controls

@@ -7,6 +7,7 @@
 #include "controls/combo_box.h"
 #include "controls/common.h"
 #include "controls/edit.h"
+#include "controls/header.h"
 #include "controls/list_box.h"
 #include "controls/scroll_bar.h"
 #include "controls/static.h"
