@@ -10,8 +10,6 @@
 namespace win::detail {
 namespace {
 
-constexpr uintptr_t kCursorTag = 0x5C000000;
-
 // Tells a window of the calling thread at once; a window of another thread hears it through
 // its queue, so that a thread changing focus or activation never waits for another.
 void Notify(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -340,7 +338,10 @@ HWND SetCapture(HWND hwnd) {
     old = St().capture;
     St().capture = hwnd;
   }
-  if (old && old != hwnd) Notify(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  if (old != hwnd) {
+    if (old) Notify(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    if (win::Presenter* p = win::Installed_Presenter()) p->Capture_Changed(hwnd);
+  }
   return old;
 }
 
@@ -351,7 +352,10 @@ BOOL ReleaseCapture() {
     old = St().capture;
     St().capture = nullptr;
   }
-  if (old) Notify(old, WM_CAPTURECHANGED, 0, 0);
+  if (old) {
+    Notify(old, WM_CAPTURECHANGED, 0, 0);
+    if (win::Presenter* p = win::Installed_Presenter()) p->Capture_Changed(nullptr);
+  }
   return TRUE;
 }
 
@@ -412,23 +416,16 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
   return ChildWindowFromPointEx(parent, point, CWP_ALL);
 }
 
-HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
-  if (!name) return nullptr;
-  int id = IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : 0;
-  if (!instance && (id < 32512 || id > 32650)) return nullptr;
-  Lock lock(St().mutex);
-  auto& cursors = St().cursors;
-  auto key = std::make_pair(instance, id);
-  auto it = std::find(cursors.begin(), cursors.end(), key);
-  size_t index = it - cursors.begin();
-  if (it == cursors.end()) cursors.push_back(key);
-  return reinterpret_cast<HCURSOR>(kCursorTag + index + 1);
-}
-
 HCURSOR SetCursor(HCURSOR cursor) {
-  Lock lock(St().mutex);
-  HCURSOR old = St().cursor;
-  St().cursor = cursor;
+  HCURSOR old;
+  {
+    Lock lock(St().mutex);
+    old = St().cursor;
+    St().cursor = cursor;
+  }
+  if (old != cursor) {
+    if (win::Presenter* p = win::Installed_Presenter()) p->Cursor_Changed(cursor);
+  }
   return old;
 }
 
@@ -453,18 +450,11 @@ BOOL TranslateMessage(const MSG* msg) {
   // The character comes next, before anything posted after the key.
   q->posted.push_front(MSG{msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<unsigned char>(ch),
                            msg->lParam, msg->time, msg->pt});
-  ++q->generation;
+  Signal(*q);
   return TRUE;
 }
 
 namespace win {
-
-int Cursor_Id(HCURSOR cursor) {
-  auto value = reinterpret_cast<uintptr_t>(cursor);
-  Lock lock(St().mutex);
-  if (value <= kCursorTag || value - kCursorTag > St().cursors.size()) return 0;
-  return St().cursors[value - kCursorTag - 1].second;
-}
 
 void Inject_Mouse_Move(POINT screen) {
   Route_Mouse(WM_MOUSEMOVE, screen);
