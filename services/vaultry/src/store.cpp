@@ -153,6 +153,8 @@ void Create_File(const std::string& path) {
   static std::atomic<unsigned> serial{0};
   Remove_Stale_Creations(path);
   const std::string temporary = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+  // The knowledge base is private: SQLite gives its -wal and -shm files the database's own
+  // permissions, so this mode covers all three.
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) throw SqliteError{SQLITE_CANTOPEN, "cannot create " + path + ": " + std::strerror(errno)};
   close(fd);
