@@ -149,7 +149,6 @@ struct State {
   gdi::Surface locked_screen;  // the screen frozen while the desktop is locked
   std::map<HDC, WindowDC> window_dcs;
   ForeignWindows* foreign = nullptr;
-  Message_Box_Handler message_box_handler;
   std::map<std::string, UINT> registered_messages;
   std::map<UINT, std::string> registered_numbers;
   // Input state.
