@@ -72,7 +72,10 @@ POINT Place_Top_Level(HWND owner, DWORD style, POINT position, SIZE size) {
 
 std::string Title_Text(const win::Dialog_Name& title) {
   // A number names a resource (an icon of a static control): "#123" as the platform writes it.
-  return title.is_number ? "#" + std::to_string(title.number) : title.text;
+  if (!title.is_number) return title.text;
+  std::string name = "#";
+  name += std::to_string(title.number);
+  return name;
 }
 
 bool Create_Controls(HWND dialog, HINSTANCE instance, const win::Dialog_Template& t, Dialog_Info* info) {
