@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "internal.h"
+#include "menu_internal.h"
 
 namespace win::detail {
 namespace {
@@ -415,6 +416,7 @@ BOOL WaitMessage() {
 
 LRESULT DispatchMessage(const MSG* msg) {
   if (!msg) return 0;
+  if (Menu_Takes_Message(*msg)) return 0;  // a menu being tracked has the thread's input
   if (msg->message == WM_TIMER && msg->lParam) {
     auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
     proc(msg->hwnd, WM_TIMER, msg->wParam, win::Clock_Now());

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "internal.h"
+#include "menu_internal.h"
 
 namespace win::detail {
 
@@ -208,6 +209,7 @@ void Destroy_Tree(HWND hwnd) {
   if (!w) return;
   Remove_Timers(w);
   Forget_Window_Input(hwnd);
+  Forget_Window_Menus(hwnd, w->parent ? nullptr : w->menu);
   // Children a WM_NCDESTROY handler may have added are dropped with their parent.
   for (HWND child : std::vector<HWND>(w->children)) {
     if (Window* c = Find(child)) {
@@ -228,6 +230,7 @@ void Remove_Silently(HWND hwnd) {
   for (HWND child : std::vector<HWND>(w->children)) Remove_Silently(child);
   if (w->style & WS_VISIBLE) Invalidate_Parent_Area(w);
   Forget_Window_Input(hwnd);
+  Forget_Window_Menus(hwnd, w->parent ? nullptr : w->menu);
   Unlink(w);
   St().windows.erase(From_Hwnd(hwnd));
 }
@@ -1241,6 +1244,7 @@ thread_local HWND t_close_pressed = nullptr;
 }  // namespace
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (LRESULT result; Menu_Default_Proc(hwnd, message, wparam, lparam, &result)) return result;
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lparam);
