@@ -2,6 +2,7 @@
 // procedure's way into menus: a press on the bar or the caption icon, F10 or Alt alone, Alt
 // with a mnemonic, Alt+Space for the system menu and Alt+F4 for Close.
 
+#include <array>
 #include <cctype>
 
 #include "internal.h"
@@ -10,8 +11,20 @@
 namespace win::detail {
 namespace {
 
-// Whether DefWindowProc saw Alt go down with nothing else pressed since.
-thread_local bool t_alt_alone = false;
+// Alt alone (down and up with no other key or button between) enters the menu bar. Keys an
+// accelerator or a window procedure took never reach DefWindowProc, so the presses in between
+// are seen in the toggle bits of the key states, which flip on every press.
+thread_local bool t_alt_down = false;
+thread_local std::array<bool, 256> t_toggles_at_alt{};
+
+std::array<bool, 256> Toggles() {
+  std::array<bool, 256> toggles{};
+  for (int key = 1; key < 256; ++key) {
+    bool alt = key == VK_MENU || key == VK_LMENU || key == VK_RMENU;
+    toggles[static_cast<size_t>(key)] = !alt && (GetKeyState(key) & 1);
+  }
+  return toggles;
+}
 
 HWND Root_Of(HWND hwnd) {
   HWND root = GetAncestor(hwnd, GA_ROOT);
@@ -129,15 +142,14 @@ bool Menu_Default_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, LR
       if (wparam != static_cast<WPARAM>(HTMENU) && wparam != static_cast<WPARAM>(HTSYSMENU)) return false;
       SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | wparam, lparam);
       return true;
-    case WM_KEYDOWN:
-      t_alt_alone = false;
-      return false;
     case WM_SYSKEYDOWN:
       if (wparam == static_cast<WPARAM>(VK_MENU)) {
-        if (!(lparam & (1 << 30))) t_alt_alone = true;  // not a repeat
+        if (!(lparam & (1 << 30))) {  // not a repeat
+          t_alt_down = true;
+          t_toggles_at_alt = Toggles();
+        }
         return true;
       }
-      t_alt_alone = false;
       if (wparam == static_cast<WPARAM>(VK_F4) && (lparam & (1 << 29))) {
         SendMessage(Root_Of(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
       } else if (wparam == static_cast<WPARAM>(VK_F10)) {
@@ -145,13 +157,12 @@ bool Menu_Default_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, LR
       }
       return true;
     case WM_SYSKEYUP:
-      if (wparam == static_cast<WPARAM>(VK_MENU) && t_alt_alone) {
-        t_alt_alone = false;
-        SendMessage(Root_Of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      if (wparam == static_cast<WPARAM>(VK_MENU) && t_alt_down) {
+        t_alt_down = false;
+        if (Toggles() == t_toggles_at_alt) SendMessage(Root_Of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
       }
       return true;
     case WM_SYSCHAR:
-      t_alt_alone = false;
       if (wparam != VK_RETURN && wparam != VK_ESCAPE && wparam != VK_TAB) {
         SendMessage(Root_Of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, wparam);
       }

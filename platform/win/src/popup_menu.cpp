@@ -453,6 +453,25 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
 }
 
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT position, RECT* rect) {
+  if (!rect || !menu) return FALSE;
+  if (t_session) {
+    for (const Level& level : t_session->levels) {
+      if (level.menu == menu && position < level.rects.size()) {
+        *rect = level.rects[position];
+        return TRUE;
+      }
+    }
+  }
+  if (!hwnd || GetMenu(hwnd) != menu) return FALSE;
+  RECT bar = Bar_Rect_Screen(hwnd);
+  std::vector<RECT> rects = Layout_Bar(Menu_Items(menu), Width(bar));
+  if (position >= rects.size()) return FALSE;
+  *rect = rects[position];
+  OffsetRect(rect, bar.left, bar.top);
+  return TRUE;
+}
+
 BOOL EndMenu() {
   if (!t_session) return FALSE;
   Finish(*t_session, 0, false);

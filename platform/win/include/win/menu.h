@@ -205,6 +205,9 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
 // Closes the menu the calling thread is tracking, as Esc all the way out would.
 BOOL EndMenu();
+// The screen rectangle of the item at `position` of the window's menu bar, or of a popup the
+// calling thread shows now.
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT position, RECT* rect);
 
 // The window's system menu (Restore, Move, Size, Minimize, Maximize, Close); with `revert`, the
 // window's own copy is dropped and the standard one comes back (returns nullptr then).
