@@ -37,6 +37,7 @@ std::vector<HWND> Menu_Windows() {
 class MenuPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Recorder::Get().Clear();
     bar_ = CreateMenu();
     file_ = CreatePopupMenu();
     recent_ = CreatePopupMenu();
@@ -71,8 +72,7 @@ class MenuPlayTest : public ::testing::Test {
     return Recorder::Get().Of(WM_COMMAND);
   }
 
-  test::Cleanup cleanup_;
-  present::Headless screen_;
+  present::Headless screen_;  // destroys the windows left at the end
   HMENU bar_, file_, recent_;
   HWND hwnd_;
 };
