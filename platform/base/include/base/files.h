@@ -24,7 +24,11 @@ std::optional<std::string> Read_Whole_File(const std::string& path, bool missing
 std::optional<std::string> Read_Standard_Input(std::string* why = nullptr, size_t max_bytes = kMaxFileBytes);
 
 // Writes the bytes to a temporary file in the same folder, flushes it to disk, renames it over
-// path and flushes the folder. False, with the old file untouched, when any step fails.
-bool Write_File_Atomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+// path and flushes the folder. False, with the old file untouched, when any step fails. The
+// temporary file is anonymous (O_TMPFILE) until just before the rename where the file system
+// allows, so a writer killed meanwhile leaves nothing behind; elsewhere it is named
+// "<name>.tmp.<process id>.<number>", and each save removes such files of writers that no
+// longer run. The mode defaults to the user's alone, as most files written are private.
+bool Write_File_Atomically(const std::string& path, std::string_view bytes, unsigned mode = 0600);
 
 }  // namespace base
