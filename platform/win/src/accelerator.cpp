@@ -110,6 +110,12 @@ int CopyAcceleratorTable(HACCEL table, ACCEL* entries, int count) {
   return std::max(0, n);
 }
 
+HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name) {
+  HRSRC found = FindResource(instance, name, RT_ACCELERATOR);
+  if (!found) return nullptr;
+  return win::Load_Accelerator_Resource(LockResource(LoadResource(instance, found)), SizeofResource(instance, found));
+}
+
 int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg) {
   if (!hwnd || !msg) return 0;
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN && msg->message != WM_CHAR &&

@@ -279,6 +279,12 @@ BOOL IsMenu(HMENU menu) {
   return Find_Menu(menu) != nullptr;
 }
 
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
+  HRSRC found = FindResource(instance, name, RT_MENU);
+  if (!found) return nullptr;
+  return win::Load_Menu_Template(LockResource(LoadResource(instance, found)), SizeofResource(instance, found));
+}
+
 HMENU LoadMenuIndirect(const void* menu_template) {
   // The platform's call has no size: the caller vouches for the template (LoadMenu passes the
   // resource's size to the bounded reader instead).

@@ -250,7 +250,8 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
       w->id = reinterpret_cast<UINT_PTR>(menu_or_id);
     } else {
       w->owner = parent_window ? Root(parent_window)->handle : nullptr;
-      w->menu = menu_or_id;
+      // Without a menu of its own, a top-level window gets its class's menu resource.
+      w->menu = menu_or_id || !cls->menu_id ? menu_or_id : LoadMenu(cls->instance, cls->menu_id);
     }
     if (x == CW_USEDEFAULT) x = y = 40;
     if (width == CW_USEDEFAULT) {

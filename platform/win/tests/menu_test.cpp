@@ -231,6 +231,31 @@ TEST(MenuTest, TemplatesGiveTheMenuTheyDescribe) {
   DestroyMenu(menu);
 }
 
+TEST(MenuTest, ResourcesGiveMenusAndAcceleratorTables) {
+  HMENU bar = LoadMenu(nullptr, MAKEINTRESOURCE(128));
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(GetMenuItemCount(bar), 2);
+  HMENU file = GetSubMenu(bar, 0);
+  EXPECT_EQ(Text_Of(file, 32774, MF_BYCOMMAND), "&Connect...\tCtrl+O");
+  EXPECT_EQ(GetMenuState(file, 57607, MF_BYCOMMAND), MF_GRAYED);
+  EXPECT_EQ(GetMenuState(file, 2, MF_BYPOSITION), MF_SEPARATOR);
+  EXPECT_EQ(GetMenuState(bar, 59392, MF_BYCOMMAND), MF_CHECKED);
+  DestroyMenu(bar);
+  EXPECT_EQ(LoadMenu(nullptr, MAKEINTRESOURCE(129)), nullptr);
+
+  HACCEL table = LoadAccelerators(nullptr, MAKEINTRESOURCE(128));
+  ASSERT_TRUE(table);
+  ACCEL entries[4];
+  ASSERT_EQ(CopyAcceleratorTable(table, entries, 4), 3);
+  EXPECT_EQ(entries[0].fVirt, FVIRTKEY | FCONTROL);
+  EXPECT_EQ(entries[0].key, 'O');
+  EXPECT_EQ(entries[0].cmd, 32774);
+  EXPECT_EQ(entries[2].fVirt, FVIRTKEY);
+  EXPECT_EQ(entries[2].key, VK_F1);
+  DestroyAcceleratorTable(table);
+  EXPECT_EQ(LoadAccelerators(nullptr, MAKEINTRESOURCE(7)), nullptr);
+}
+
 TEST(MenuTest, DamagedTemplatesAreRefused) {
   std::vector<uint8_t> whole = File_Help_Template().Bytes();
   // Every cut short of the whole template is refused, and nothing is left allocated (ASan).
@@ -303,6 +328,16 @@ TEST(MenuTest, AMenuBarTakesItsHeightFromTheClientAreaAndDiesWithItsWindow) {
   HWND child = CreateWindowEx(0, test::Recording_Class(), "", WS_CHILD, 0, 0, 10, 10, hwnd, nullptr, nullptr, nullptr);
   EXPECT_FALSE(SetMenu(child, CreateMenu()));
   EXPECT_EQ(GetMenu(child), nullptr);
+
+  // A class naming a menu resource gives its windows that menu.
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &DefWindowProc;
+  wc.lpszClassName = "MenuTestWithClassMenu";
+  wc.lpszMenuName = MAKEINTRESOURCE(128);
+  RegisterClass(&wc);
+  HWND classed = CreateWindowEx(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+  EXPECT_EQ(GetMenuItemCount(GetMenu(classed)), 2);
 
   ASSERT_TRUE(SetMenu(hwnd, nullptr));
   GetClientRect(hwnd, &after);

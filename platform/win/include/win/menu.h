@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "base/windef.h"
+#include "system/resource.h"  // RT_MENU, RT_ACCELERATOR
 #include "win/winuser.h"
 
 struct HACCEL__ {
@@ -115,10 +116,6 @@ constexpr BYTE FSHIFT = 0x04;
 constexpr BYTE FCONTROL = 0x08;
 constexpr BYTE FALT = 0x10;
 
-// Resource types of menus and accelerator tables.
-inline LPCSTR const RT_MENU = MAKEINTRESOURCE(4);
-inline LPCSTR const RT_ACCELERATOR = MAKEINTRESOURCE(9);
-
 // The class name of popup menu windows.
 inline constexpr const char* kMenuClassName = "#32768";
 
@@ -160,8 +157,11 @@ HMENU CreateMenu();
 HMENU CreatePopupMenu();
 BOOL DestroyMenu(HMENU menu);
 BOOL IsMenu(HMENU menu);
-// The menu resource of a module (RT_MENU), read through FindResource/LoadResource.
+// The menu resource (RT_MENU) of a module (null: the program), read with its size checked.
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+inline HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
+  return LoadMenu(instance, name);
+}
 // A menu template in memory; like the platform's, it trusts the caller that the template is
 // whole (resources are read with their size through win::Load_Menu_Template).
 HMENU LoadMenuIndirect(const void* menu_template);
@@ -217,8 +217,12 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 HACCEL CreateAcceleratorTable(const ACCEL* entries, int count);
 BOOL DestroyAcceleratorTable(HACCEL table);
 int CopyAcceleratorTable(HACCEL table, ACCEL* entries, int count);
-// The accelerator resource of a module (RT_ACCELERATOR).
+// The accelerator resource (RT_ACCELERATOR) of a module (null: the program); the caller destroys
+// the table.
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
+inline HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name) {
+  return LoadAccelerators(instance, name);
+}
 // A key message that matches an entry becomes WM_COMMAND (high word 1) or, for a system menu
 // command, WM_SYSCOMMAND sent to `hwnd`; returns TRUE when it matched. An entry whose command
 // is a disabled item of the window's menu is matched but sends nothing.
