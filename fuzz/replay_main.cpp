@@ -1,41 +1,42 @@
-// Runs a libFuzzer harness over the files of its seed folders, so that the normal test run
-// replays the seed corpus without libFuzzer. Usage: <harness> FOLDER_OR_FILE...
+// Runs a libFuzzer harness over seed inputs without libFuzzer. The normal sanitized test build
+// links every harness with this main and ctest replays its corpus (fuzz/seeds/<harness>), so an
+// input that once broken a reader, kept among the seeds, fails the tests if the fault returns.
+// Usage: <harness>_replay FILE_OR_FOLDER...  (folders are read whole, in name order)
 
-#include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
-namespace {
-
-bool Replay(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-  return true;
-}
-
-}  // namespace
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 int main(int argc, char** argv) {
-  int replayed = 0;
+  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+  std::vector<std::filesystem::path> inputs;
   for (int i = 1; i < argc; ++i) {
-    std::filesystem::path path(argv[i]);
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-      for (const auto& entry : std::filesystem::directory_iterator(path)) {
-        if (entry.is_regular_file() && Replay(entry.path())) ++replayed;
-      }
-    } else if (Replay(path)) {
-      ++replayed;
+    if (std::filesystem::is_directory(argv[i])) {
+      for (const auto& item : std::filesystem::recursive_directory_iterator(argv[i]))
+        if (item.is_regular_file()) inputs.push_back(item.path());
+    } else {
+      inputs.emplace_back(argv[i]);
     }
   }
-  std::printf("replayed %d inputs\n", replayed);
-  return replayed > 0 ? 0 : 1;  // an empty or missing corpus is a mistake in the build
+  std::sort(inputs.begin(), inputs.end());
+  for (const auto& input : inputs) {
+    std::ifstream in(input, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "cannot read %s\n", input.c_str());
+      return 1;
+    }
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::fprintf(stderr, "%s\n", input.c_str());  // the input a failure below belongs to
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+  std::printf("replayed %zu inputs\n", inputs.size());
+  return inputs.empty() ? 1 : 0;  // a harness without seeds is a mistake in the build
 }
