@@ -111,10 +111,10 @@ HRESULT ElementCollection::tags(std::string_view tag, Ref<ElementCollection>& ou
 
 // --- Frames and selection ---
 
-FramesCollection::FramesCollection(std::vector<Ref<HtmlWindow>> frames) : frames_(std::move(frames)) {}
+FramesCollection::FramesCollection(Ref<HtmlDocument> document) : document_(std::move(document)) {}
 
 HRESULT FramesCollection::get_length(int32_t& out) const {
-  out = static_cast<int32_t>(frames_.size());
+  out = static_cast<int32_t>(document_->Get_Frame_Windows().size());
   return S_OK;
 }
 
@@ -141,9 +141,10 @@ HRESULT FramesCollection::item(const VARIANT* index, VARIANT* result) const {
     default:
       return E_INVALIDARG;
   }
-  if (position < 0 || static_cast<uint64_t>(position) >= frames_.size()) return E_INVALIDARG;
+  const std::vector<Ref<HtmlWindow>>& frames = document_->Get_Frame_Windows();
+  if (position < 0 || static_cast<uint64_t>(position) >= frames.size()) return E_INVALIDARG;
   result->vt = VT_DISPATCH;
-  result->pdispVal = frames_[static_cast<size_t>(position)].Get();
+  result->pdispVal = frames[static_cast<size_t>(position)].Get();
   result->pdispVal->AddRef();
   return S_OK;
 }
@@ -200,7 +201,7 @@ HRESULT HtmlDocument::get_readyState(std::u16string& out) const {
 }
 
 HRESULT HtmlDocument::get_frames(Ref<FramesCollection>& out) {
-  out = Make<FramesCollection>(frames_);
+  out = Make<FramesCollection>(Ref<HtmlDocument>::Retain(this));
   return S_OK;
 }
 

@@ -1,12 +1,15 @@
 #include "quillex/cli.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
@@ -114,18 +117,59 @@ IndexOptions Parse_Index_Options(const std::vector<std::string>& args) {
   return options;
 }
 
-// The file's text as single-byte text: UTF-8 converted, anything else taken as it is.
-std::string Read_Text_File(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) throw UsageError("cannot read '" + path + "': Is a directory");
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
-  if (!in && !in.eof()) {
-    const int error = errno;
-    throw UsageError("cannot read '" + path + "': " + (error ? std::strerror(error) : "read failed"));
+[[noreturn]] void Throw_Unreadable(const std::string& path, int error) {
+  throw UsageError("cannot read '" + path + "': " + (error ? std::strerror(error) : "read failed"));
+}
+
+// The whole file in one read sized from the file's length (then on to the end, for a file that
+// grew meanwhile or has no length, such as a pipe).
+std::string Read_File_Bytes(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Throw_Unreadable(path, errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    Throw_Unreadable(path, error);
   }
-  return base::Is_Valid_Utf8(bytes) ? base::Utf8_To_Ansi(bytes) : bytes;
+  std::string bytes(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0, '\0');
+  size_t filled = 0;
+  char more[65536];
+  for (;;) {
+    const bool sized = filled < bytes.size();
+    const ssize_t got =
+        sized ? ::read(fd, bytes.data() + filled, bytes.size() - filled) : ::read(fd, more, sizeof more);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      Throw_Unreadable(path, error);
+    }
+    if (got == 0) break;
+    if (sized) {
+      filled += static_cast<size_t>(got);
+    } else {
+      bytes.append(more, static_cast<size_t>(got));
+      filled = bytes.size();
+    }
+  }
+  ::close(fd);
+  bytes.resize(filled);
+  return bytes;
+}
+
+bool Is_Ascii(std::string_view text) {
+  unsigned char bits = 0;
+  for (char c : text) bits |= static_cast<unsigned char>(c);
+  return bits < 0x80;
+}
+
+// The file's text as single-byte text: UTF-8 converted, anything else taken as it is (ASCII,
+// the common case, is both and is not copied).
+std::string Read_Text_File(const std::string& path) {
+  std::string bytes = Read_File_Bytes(path);
+  if (Is_Ascii(bytes) || !base::Is_Valid_Utf8(bytes)) return bytes;
+  return base::Utf8_To_Ansi(bytes);
 }
 
 bool Is_Page(const std::string& arg) {
@@ -185,7 +229,19 @@ void Merge_Into(wordlight::WordTable& table, const wordlight::WordTable& other) 
         for (int32_t i = 0; i < count.count; ++i) table.Add_Word(variant->text, count.frame);
 }
 
-int Run_Index(const std::vector<std::string>& args, std::ostream& out) {
+// How a command that only reads and prints ends once its output is written.
+enum class Ending { kReturn, kExit };
+
+int Done(std::ostream& out, Ending ending) {
+  if (ending == Ending::kExit) {
+    // Nothing is left to save: the tables are left to the system, which takes them back at once.
+    out.flush();
+    std::_Exit(0);
+  }
+  return 0;
+}
+
+int Run_Index(const std::vector<std::string>& args, std::ostream& out, Ending ending) {
   const IndexOptions options = Parse_Index_Options(args);
   std::vector<std::string> texts;
   std::vector<std::string> pages;
@@ -205,12 +261,12 @@ int Run_Index(const std::vector<std::string>& args, std::ostream& out) {
     PageWindow window(page);
     if (texts.empty() && pages.size() == 1) {
       Print_Listing(window.Words(), window.Headings(), options, out);
-      return 0;
+      return Done(out, ending);
     }
     Merge_Into(table, window.Words());
   }
   Print_Listing(table, wordlight::HeadingWords(), options, out);
-  return 0;
+  return Done(out, ending);
 }
 
 int32_t Parse_Number(const std::string& text, const char* what, int32_t low, int32_t high) {
@@ -318,9 +374,7 @@ int Run_Position(const std::vector<std::string>& args, std::ostream& out) {
   return 0;
 }
 
-}  // namespace
-
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Run_Command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Ending ending) {
   try {
     if (args.empty()) throw UsageError("no command given (try 'quillex --help')");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
@@ -339,7 +393,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       Print_Help(out);
       return 0;
     }
-    if (args[0] == "index") return Run_Index(args, out);
+    if (args[0] == "index") return Run_Index(args, out, ending);
     if (args[0] == "contexts") return Run_Contexts(args, out);
     if (args[0] == "select") return Run_Select(args, out);
     if (args[0] == "position") return Run_Position(args, out);
@@ -350,6 +404,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     err << "quillex: " << e.message << '\n';
     return kUsageError;
   }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return Run_Command(args, out, err, Ending::kReturn);
+}
+
+int Run_As_Program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return Run_Command(args, out, err, Ending::kExit);
 }
 
 }  // namespace quillex

@@ -4,6 +4,12 @@
 
 namespace wordlight {
 
+std::vector<std::unique_ptr<PageDocument>> PageAccess::Get_Frame_Documents(int32_t count) {
+  std::vector<std::unique_ptr<PageDocument>> documents;
+  for (int32_t n = 1; n <= count; ++n) documents.push_back(Get_Document_For_Frame(n));
+  return documents;
+}
+
 DocumentIndex::DocumentIndex(PageAccess& page) : page_(page) {}
 
 std::vector<ExcludedRange> Find_Excluded_Ranges(const std::string& body,
@@ -64,10 +70,9 @@ void DocumentIndex::Index_All() {
   std::unique_ptr<PageDocument> main = page_.Get_Main_Document();
   if (!main) return;
   frame_count_ = page_.Get_Frame_Count();
-  for (int32_t n = 1; n <= frame_count_; ++n) {
-    std::unique_ptr<PageDocument> frame = page_.Get_Document_For_Frame(n);
-    if (frame && frame->Is_Doc_Ready()) Index_And_Report(*frame, n);
-  }
+  std::vector<std::unique_ptr<PageDocument>> frames = page_.Get_Frame_Documents(frame_count_);
+  for (size_t i = 0; i < frames.size(); ++i)
+    if (frames[i] && frames[i]->Is_Doc_Ready()) Index_And_Report(*frames[i], static_cast<int32_t>(i + 1));
   if (main->Is_Doc_Ready()) {
     Index_And_Report(*main, 0);
     main_indexed_ = true;

@@ -103,6 +103,15 @@ std::unique_ptr<PageDocument> BrowserPageAccess::Get_Document_For_Frame(int32_t 
   return Wrap_Document(Pagewright::Get_Document_For_Frame(browser_, n));
 }
 
+std::vector<std::unique_ptr<PageDocument>> BrowserPageAccess::Get_Frame_Documents(int32_t count) {
+  std::vector<std::unique_ptr<PageDocument>> documents;
+  for (Ref<IHTMLDocument2>& document : Pagewright::Get_Frame_Documents(browser_)) {
+    if (static_cast<int32_t>(documents.size()) == count) break;
+    documents.push_back(std::make_unique<BrowserPageDocument>(std::move(document)));
+  }
+  return documents;
+}
+
 std::unique_ptr<PageDocument> BrowserPageAccess::Get_Document_From_URL(const std::string& url, int32_t& frame) {
   int found = -1;
   std::unique_ptr<PageDocument> document =

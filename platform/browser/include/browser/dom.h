@@ -115,18 +115,19 @@ class ElementCollection : public Object {
 };
 
 // The frames of a document (IHTMLFramesCollection2): its FRAME and IFRAME windows in
-// document order.
+// document order. The collection is live: it reads the document's frames on each call, so
+// obtaining it costs nothing however many frames the page has.
 class FramesCollection : public Object {
  public:
   static constexpr const IID& kIid = IID_IHTMLFramesCollection2;
-  explicit FramesCollection(std::vector<Ref<HtmlWindow>> frames);
+  explicit FramesCollection(Ref<HtmlDocument> document);
   HRESULT get_length(int32_t& out) const;
   // The window of the frame at a position given as an integer variant (VT_UI4, VT_I4, ...),
   // as a VT_DISPATCH variant holding a reference; E_INVALIDARG for anything else.
   HRESULT item(const VARIANT* index, VARIANT* result) const;
 
  private:
-  std::vector<Ref<HtmlWindow>> frames_;
+  Ref<HtmlDocument> document_;
 
  protected:
   void* Interface(REFIID iid) override { return iid == kIid ? this : Object::Interface(iid); }

@@ -44,6 +44,9 @@ class PageAccess {
   virtual int32_t Get_Frame_Count() = 0;
   // Frame n counts from 1; null when there is no such document.
   virtual std::unique_ptr<PageDocument> Get_Document_For_Frame(int32_t n) = 0;
+  // The documents of frames 1..count in order, null where there is none. A page access that
+  // can find them all in one walk of the page overrides this one-by-one reading.
+  virtual std::vector<std::unique_ptr<PageDocument>> Get_Frame_Documents(int32_t count);
   // The document loaded from the URL and its frame number (-1 when unknown); null when none.
   virtual std::unique_ptr<PageDocument> Get_Document_From_URL(const std::string& url, int32_t& frame) = 0;
   // The frame number of the document loaded from the URL; -1 when none matches.
