@@ -1,9 +1,5 @@
 #include "quillex/cli.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -17,6 +13,7 @@
 #include "browser/page_loader.h"
 #include "browser/url.h"
 #include "browser/web_browser.h"
+#include "input_file.h"
 #include "kb_commands.h"
 #include "pagewright/pagewright.h"
 #include "usage_error.h"
@@ -117,47 +114,6 @@ IndexOptions Parse_Index_Options(const std::vector<std::string>& args) {
   return options;
 }
 
-[[noreturn]] void Throw_Unreadable(const std::string& path, int error) {
-  throw UsageError("cannot read '" + path + "': " + (error ? std::strerror(error) : "read failed"));
-}
-
-// The whole file in one read sized from the file's length (then on to the end, for a file that
-// grew meanwhile or has no length, such as a pipe).
-std::string Read_File_Bytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Throw_Unreadable(path, errno);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    Throw_Unreadable(path, error);
-  }
-  std::string bytes(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0, '\0');
-  size_t filled = 0;
-  char more[65536];
-  for (;;) {
-    const bool sized = filled < bytes.size();
-    const ssize_t got =
-        sized ? ::read(fd, bytes.data() + filled, bytes.size() - filled) : ::read(fd, more, sizeof more);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      Throw_Unreadable(path, error);
-    }
-    if (got == 0) break;
-    if (sized) {
-      filled += static_cast<size_t>(got);
-    } else {
-      bytes.append(more, static_cast<size_t>(got));
-      filled = bytes.size();
-    }
-  }
-  ::close(fd);
-  bytes.resize(filled);
-  return bytes;
-}
-
 bool Is_Ascii(std::string_view text) {
   unsigned char bits = 0;
   for (char c : text) bits |= static_cast<unsigned char>(c);
@@ -167,7 +123,7 @@ bool Is_Ascii(std::string_view text) {
 // The file's text as single-byte text: UTF-8 converted, anything else taken as it is (ASCII,
 // the common case, is both and is not copied).
 std::string Read_Text_File(const std::string& path) {
-  std::string bytes = Read_File_Bytes(path);
+  std::string bytes = Read_Input_File(path);
   if (Is_Ascii(bytes) || !base::Is_Valid_Utf8(bytes)) return bytes;
   return base::Utf8_To_Ansi(bytes);
 }
