@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace base {
 namespace {
@@ -161,8 +162,15 @@ std::string Utf16_To_Utf8(std::u16string_view text) {
 }
 
 bool Is_Valid_Utf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();)
+  for (size_t i = 0; i < text.size();) {
+    // Eight ASCII bytes at a time: whole pages are checked before they are parsed.
+    uint64_t block;
+    if (text.size() - i >= 8 && (std::memcpy(&block, text.data() + i, 8), (block & 0x8080808080808080ull) == 0)) {
+      i += 8;
+      continue;
+    }
     if (Next_Utf8(text, i) == kBad) return false;
+  }
   return true;
 }
 

@@ -234,20 +234,20 @@ HRESULT HtmlDocument::get_parentWindow(Ref<HtmlWindow>& out) const {
   return S_OK;
 }
 
-void HtmlDocument::Compute_Text() {
-  if (text_computed_) return;
-  text_computed_ = true;
-  if (body_ && body_->tag == "BODY") body_text_ = Render_Text(*body_);
-  boundaries_ = Word_Boundaries(body_text_);
-}
-
 const std::u16string& HtmlDocument::Get_Body_Text() {
-  Compute_Text();
+  if (!text_computed_) {
+    text_computed_ = true;
+    if (body_ && body_->tag == "BODY") body_text_ = Render_Text(*body_);
+  }
   return body_text_;
 }
 
 const std::vector<int32_t>& HtmlDocument::Get_Word_Boundaries() {
-  Compute_Text();
+  // Only text ranges move by words; indexing a page reads its text alone.
+  if (!boundaries_computed_) {
+    boundaries_computed_ = true;
+    boundaries_ = Word_Boundaries(Get_Body_Text());
+  }
   return boundaries_;
 }
 

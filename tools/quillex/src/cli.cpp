@@ -161,10 +161,10 @@ class PageWindow {
     const std::u16string url = browser::To_Url(base::Utf8_To_Utf16(page));
     const std::optional<std::string> path = browser::File_Path_From_Url(url);
     if (!path) throw UsageError("cannot read '" + page + "': only local files are read");
-    std::string bytes, error;
+    std::string error;
     std::error_code ignored;
     if (std::filesystem::is_directory(*path, ignored)) throw UsageError("cannot read '" + page + "': Is a directory");
-    if (!browser::Read_Page_File(*path, bytes, error)) throw UsageError("cannot read '" + page + "': " + error);
+    if (!browser::Can_Read_Page_File(*path, error)) throw UsageError("cannot read '" + page + "': " + error);
   }
 
   browser::Ref<browser::WebBrowser> browser_;

@@ -33,9 +33,8 @@ bool DocumentIndex::Index_Document(PageDocument& document, int32_t frame) {
     for (const std::u16string& content : text->Get_Meta_Contents())
       Scan_Heading_Text(base::Utf16_To_Ansi(content), headings_);
 
-    std::u16string body_utf16;
-    if (!text->Get_Body_Text(body_utf16)) return false;
-    const std::string body = base::Utf16_To_Ansi(body_utf16);
+    std::string body;
+    if (!text->Get_Body_Text(body)) return false;
     std::vector<std::string> drop_downs;
     for (const std::u16string& select_text : text->Get_Drop_Down_Texts())
       drop_downs.push_back(base::Utf16_To_Ansi(select_text));

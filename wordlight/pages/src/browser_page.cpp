@@ -41,22 +41,26 @@ class BrowserDocumentText : public DocumentText {
     return contents;
   }
 
-  bool Get_Body_Text(std::u16string& text) override {
-    Ref<Element> body = Body();
-    return body && SUCCEEDED(body->get_innerText(text));
+  bool Get_Body_Text(std::string& text) override {
+    if (!Body()) return false;
+    // The document's own text, converted where it lies: reading it through the body element
+    // would copy the whole text first.
+    text = base::Utf16_To_Ansi(document_->Get_Body_Text());
+    return true;
   }
 
   std::vector<std::u16string> Get_Drop_Down_Texts() override {
     std::vector<std::u16string> texts;
     Ref<Element> body = Body();
-    Ref<ElementCollection> all;
+    Ref<ElementCollection> all, selects;
     int32_t length = 0;
-    if (!body || FAILED(body->get_all(all)) || FAILED(all->get_length(length))) return texts;
+    if (!body || FAILED(body->get_all(all)) || FAILED(all->tags("select", selects)) ||
+        FAILED(selects->get_length(length)))
+      return texts;
     for (int32_t i = 0; i < length; ++i) {
       Ref<Element> element;
-      std::u16string tag, text;
-      if (FAILED(all->item(i, element)) || FAILED(element->get_tagName(tag))) continue;
-      if (base::Compare_No_Case(base::Utf16_To_Ansi(tag), "select") == 0 && SUCCEEDED(element->get_innerText(text)))
+      std::u16string text;
+      if (SUCCEEDED(selects->item(i, element)) && SUCCEEDED(element->get_innerText(text)))
         texts.push_back(std::move(text));
     }
     return texts;

@@ -173,7 +173,8 @@ class HtmlDocument : public Object {
   const Node* Get_Body_Node() const { return body_; }
   bool Is_Complete() const { return complete_; }
   void Set_Complete(bool complete) { complete_ = complete; }
-  // The rendered text of the body and its word-unit boundaries, computed once.
+  // The rendered text of the body and its word-unit boundaries, each computed once, when first
+  // asked for.
   const std::u16string& Get_Body_Text();
   const std::vector<int32_t>& Get_Word_Boundaries();
   // The visible selection, as offsets into the body text; start == end when there is none.
@@ -187,13 +188,13 @@ class HtmlDocument : public Object {
  private:
   friend class HtmlWindow;
   ~HtmlDocument() override;
-  void Compute_Text();
 
   std::u16string url_;
   std::unique_ptr<Node> root_;
   const Node* body_ = nullptr;
   bool complete_ = false;
   bool text_computed_ = false;
+  bool boundaries_computed_ = false;
   std::u16string body_text_;
   std::vector<int32_t> boundaries_;
   int32_t selection_start_ = 0;

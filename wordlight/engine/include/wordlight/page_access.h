@@ -18,8 +18,10 @@ class DocumentText {
   virtual std::u16string Get_Title() = 0;
   // The content attribute of every META element, in document order.
   virtual std::vector<std::u16string> Get_Meta_Contents() = 0;
-  // The rendered text of the body; false when the document has no body.
-  virtual bool Get_Body_Text(std::u16string& text) = 0;
+  // The rendered text of the body in the system's code page, the form the word table counts
+  // (a large page's text is converted once, straight from the model); false when the document
+  // has no body.
+  virtual bool Get_Body_Text(std::string& text) = 0;
   // The rendered text of every SELECT element under the body, in document order.
   virtual std::vector<std::u16string> Get_Drop_Down_Texts() = 0;
 };
