@@ -36,8 +36,13 @@ class TextBuilder {
         ++i;
         continue;
       }
+      // Visible characters, and single spaces between them (which collapse to themselves), go
+      // out in one piece.
       size_t end = i + 1;
-      while (end < text.size() && !Is_Collapsible_Space(text[end])) ++end;
+      while (end < text.size() &&
+             (!Is_Collapsible_Space(text[end]) ||
+              (text[end] == u' ' && end + 1 < text.size() && !Is_Collapsible_Space(text[end + 1]))))
+        ++end;
       Flush();
       out_.append(text.substr(i, end - i));
       i = end;
