@@ -1,6 +1,8 @@
 #pragma once
-// The clipboard, held in this process's memory (the desktop presenter exchanges it with the
-// desktop's selection). One thread at a time opens it; data are handed over in blocks from
+// The clipboard, held in this process's memory. Its text is exchanged with other programs
+// through the installed presenter (win/presenter.h): CloseClipboard after a change of CF_TEXT
+// offers the text, and GetClipboardData or IsClipboardFormatAvailable for CF_TEXT first take
+// the text another program offers, if any. One thread at a time opens it; data are handed over in blocks from
 // GlobalAlloc, which then belong to the clipboard.
 
 #include <cstddef>

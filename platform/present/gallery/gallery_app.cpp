@@ -1,0 +1,224 @@
+#include "gallery_app.h"
+
+#include <cstring>
+
+#include "gdi/wingdi.h"
+#include "system/clipboard.h"
+
+namespace gallery {
+namespace {
+
+constexpr COLORREF kTileColours[3][2] = {{RGB(200, 40, 40), RGB(250, 200, 200)},
+                                         {RGB(40, 160, 40), RGB(200, 250, 200)},
+                                         {RGB(40, 40, 200), RGB(200, 200, 250)}};
+constexpr const char* kFrameClass = "QuillexGallery";
+constexpr const char* kTileClass = "QuillexGalleryTile";
+constexpr const char* kPopupClass = "QuillexGalleryPopup";
+
+// The frame's own state, kept behind GWLP_USERDATA.
+struct Frame_State {
+  std::string typed;
+  HWND popup = nullptr;
+};
+
+Frame_State* State_Of(HWND frame) {
+  return reinterpret_cast<Frame_State*>(GetWindowLongPtr(frame, GWLP_USERDATA));
+}
+
+void Draw_Label(HDC dc, const std::string& text, RECT rect, UINT format) {
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  DrawText(dc, text.c_str(), -1, &rect, format);
+  SelectObject(dc, old);
+}
+
+LRESULT CALLBACK Tile_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      int id = GetDlgCtrlID(hwnd);
+      HBRUSH brush = CreateSolidBrush(kTileColours[id][Tile_Colour_Index(hwnd)]);
+      FillRect(dc, &client, brush);
+      DeleteObject(brush);
+      RECT edge = client;
+      DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+      Draw_Label(dc, "Tile " + std::to_string(id + 1), client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      SetWindowLongPtr(hwnd, GWLP_USERDATA, 1 - Tile_Colour_Index(hwnd));
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    default:
+      return DefWindowProc(hwnd, message, wparam, lparam);
+  }
+}
+
+LRESULT CALLBACK Popup_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      InflateRect(&client, -6, -4);
+      Draw_Label(dc, "A popup window.\nClick anywhere or press Esc to close it.", client, DT_LEFT | DT_WORDBREAK);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY: {
+      HWND owner = GetWindow(hwnd, GW_OWNER);
+      if (Frame_State* state = owner ? State_Of(owner) : nullptr) state->popup = nullptr;
+      if (GetCapture() == hwnd) ReleaseCapture();
+      return 0;
+    }
+    default:
+      return DefWindowProc(hwnd, message, wparam, lparam);
+  }
+}
+
+void Open_Popup(HWND frame, POINT screen) {
+  Frame_State* state = State_Of(frame);
+  if (state->popup) DestroyWindow(state->popup);
+  state->popup = CreateWindowEx(0, kPopupClass, "", WS_POPUP | WS_BORDER | WS_VISIBLE, screen.x, screen.y, 180, 60,
+                                frame, nullptr, nullptr, nullptr);
+  // Clicks anywhere, also outside the program's windows, come to the popup and close it.
+  SetCapture(state->popup);
+}
+
+void Copy_Typed(HWND frame) {
+  const std::string& typed = State_Of(frame)->typed;
+  if (!OpenClipboard(frame)) return;
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, typed.size() + 1);
+  if (block) {
+    std::memcpy(GlobalLock(block), typed.c_str(), typed.size() + 1);
+    GlobalUnlock(block);
+    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
+  }
+  CloseClipboard();
+}
+
+void Paste(HWND frame) {
+  if (!OpenClipboard(frame)) return;
+  if (HANDLE block = GetClipboardData(CF_TEXT)) {
+    const char* text = static_cast<const char*>(GlobalLock(block));
+    State_Of(frame)->typed += std::string(text, strnlen(text, GlobalSize(block)));
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  InvalidateRect(frame, nullptr, TRUE);
+}
+
+void Paint_Frame(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  RECT line{10, 110, client.right - 10, 130};
+  Draw_Label(dc, "Typed: " + State_Of(hwnd)->typed, line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  RECT hint{10, 134, client.right - 10, 154};
+  Draw_Label(dc, "Click a tile, type (Ctrl+C copies, Ctrl+V pastes), right-click.", hint, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK Frame_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE:
+      SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new Frame_State));
+      return 0;
+    case WM_PAINT:
+      Paint_Frame(hwnd);
+      return 0;
+    case WM_CHAR: {
+      std::string& typed = State_Of(hwnd)->typed;
+      auto ch = static_cast<unsigned char>(wparam);
+      if (ch == '\b') {
+        if (!typed.empty()) typed.pop_back();
+      } else if (ch >= 0x20 && ch != 0x7F) {
+        typed += static_cast<char>(ch);
+      } else {
+        return 0;
+      }
+      RECT line{0, 110, 10000, 130};
+      InvalidateRect(hwnd, &line, TRUE);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (wparam == VK_ESCAPE && State_Of(hwnd)->popup) DestroyWindow(State_Of(hwnd)->popup);
+      if (GetKeyState(VK_CONTROL) < 0 && wparam == 'C') Copy_Typed(hwnd);
+      if (GetKeyState(VK_CONTROL) < 0 && wparam == 'V') Paste(hwnd);
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      ClientToScreen(hwnd, &at);
+      Open_Popup(hwnd, at);
+      return 0;
+    }
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      delete State_Of(hwnd);
+      SetWindowLongPtr(hwnd, GWLP_USERDATA, 0);
+      return DefWindowProc(hwnd, message, wparam, lparam);
+    default:
+      return DefWindowProc(hwnd, message, wparam, lparam);
+  }
+}
+
+void Register(const char* name, WNDPROC proc, HBRUSH brush, UINT style = 0) {
+  WNDCLASS wc{};
+  if (GetClassInfo(nullptr, name, &wc)) return;
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = name;
+  wc.hbrBackground = brush;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  RegisterClass(&wc);
+}
+
+}  // namespace
+
+int Tile_Colour_Index(HWND tile) {
+  return static_cast<int>(GetWindowLongPtr(tile, GWLP_USERDATA));
+}
+
+std::string Typed_Text(HWND frame) {
+  Frame_State* state = State_Of(frame);
+  return state ? state->typed : std::string();
+}
+
+HWND Popup(HWND frame) {
+  Frame_State* state = State_Of(frame);
+  return state ? state->popup : nullptr;
+}
+
+Gallery Create_Gallery() {
+  Register(kFrameClass, &Frame_Proc, reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1));
+  Register(kTileClass, &Tile_Proc, nullptr);
+  Register(kPopupClass, &Popup_Proc, reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1), CS_SAVEBITS);
+  Gallery g;
+  g.frame = CreateWindowEx(0, kFrameClass, "Quillex gallery", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 340, 220,
+                           nullptr, nullptr, nullptr, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    g.tiles[i] = CreateWindowEx(0, kTileClass, "", WS_CHILD | WS_VISIBLE, 10 + i * 100, 10, 90, 90, g.frame,
+                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(i)), nullptr, nullptr);
+  }
+  SetFocus(g.frame);
+  return g;
+}
+
+}  // namespace gallery

@@ -1,0 +1,166 @@
+// The gallery program on a real X server (Xvfb started by the fixture), played through XTest:
+// what the display shows is the window's own surface, and pointer, keys, clipboard, popups,
+// caption drags and the close request all reach the window system.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "gdi/png.h"
+#include "present/xvfb.h"
+#include "x_client.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+// The gallery's frame: 40,40 on the screen, its client area 4 pixels in from the sides and 23
+// from the top (frame and caption).
+constexpr int kClientLeft = 4, kClientTop = 23;
+
+class GalleryOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(xvfb_.Start(&error)) << error;
+    client_ = std::make_unique<xtest::Client>(xvfb_.Display_Name());
+    ASSERT_NE(client_->display(), nullptr);
+    program_ = std::make_unique<xtest::Program>(QUILLEX_GALLERY, std::vector<std::string>{}, xvfb_.Display_Name(),
+                                                xvfb_.Folder());
+    ASSERT_TRUE(program_->Started());
+    ASSERT_TRUE(xtest::Eventually([&] { return (window_ = client_->Find_Window("Quillex gallery")) != 0; }))
+        << program_->Error_Output();
+    origin_ = client_->Origin(window_);
+  }
+
+  void TearDown() override {
+    program_.reset();
+    client_.reset();
+  }
+
+  POINT At(int client_x, int client_y) const {
+    return POINT{origin_.x + kClientLeft + client_x, origin_.y + kClientTop + client_y};
+  }
+
+  // The window as `gallery --snapshot` draws it without a display.
+  gdi::Surface Snapshot() {
+    std::string path = xvfb_.Folder() + "/snapshot.png";
+    xtest::Program snapshot(QUILLEX_GALLERY, {"--snapshot", path}, "", xvfb_.Folder());
+    int status = -1;
+    EXPECT_TRUE(snapshot.Wait_Exit(&status));
+    EXPECT_EQ(status, 0) << snapshot.Error_Output();
+    gdi::Surface surface;
+    EXPECT_TRUE(gdi::Load_Png(path, &surface));
+    return surface;
+  }
+
+  bool Shows(const gdi::Surface& expected) const {
+    gdi::Surface shown = client_->Capture(window_);
+    return shown.width == expected.width && shown.height == expected.height && shown.pixels == expected.pixels;
+  }
+
+  present::Xvfb xvfb_;
+  std::unique_ptr<xtest::Client> client_;
+  std::unique_ptr<xtest::Program> program_;
+  ::Window window_ = 0;
+  POINT origin_{};
+};
+
+TEST_F(GalleryOnX, TheDisplayShowsTheWindowsOwnSurfaceWithItsTitleAndIcon) {
+  EXPECT_EQ(origin_.x, 40);
+  EXPECT_EQ(origin_.y, 40);
+  gdi::Surface expected = Snapshot();
+  ASSERT_EQ(expected.width, 340);
+  EXPECT_TRUE(xtest::Eventually([&] { return Shows(expected); })) << "the window differs from its snapshot";
+  EXPECT_TRUE(client_->Has_Property(window_, "_NET_WM_ICON"));
+  EXPECT_TRUE(client_->Has_Property(window_, "_MOTIF_WM_HINTS"));  // our own frame, no decorations
+}
+
+TEST_F(GalleryOnX, ClicksAndTypedKeysReachTheWindowAndCtrlCCopiesForOtherPrograms) {
+  POINT tile = At(20, 20);
+  uint32_t before = 0;
+  ASSERT_TRUE(xtest::Eventually([&] {
+    gdi::Surface s = client_->Capture(window_);
+    return s.width > 0 && (before = s.Get_Pixel(tile.x - origin_.x, tile.y - origin_.y)) == 0xC82828;
+  }));
+  client_->Click(tile.x, tile.y);
+  EXPECT_TRUE(xtest::Eventually([&] {
+    return client_->Capture(window_).Get_Pixel(tile.x - origin_.x, tile.y - origin_.y) == 0xFAC8C8;
+  }));
+
+  POINT middle = At(200, 140);
+  client_->Move(middle.x, middle.y);
+  client_->Type("Hi, there!");
+  client_->Tap(XK_BackSpace);
+  client_->Tap_With(XK_Control_L, XK_c);
+  EXPECT_TRUE(xtest::Eventually([&] { return client_->Clipboard_Text() == "Hi, there"; }));
+}
+
+TEST_F(GalleryOnX, TextCopiedElsewherePastesInWindows1252AndCopiesBackAsUtf8) {
+  POINT middle = At(200, 140);
+  client_->Move(middle.x, middle.y);
+  const std::string text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";  // the euro sign is in Windows-1252 too
+  client_->Offer_Clipboard(text);
+  client_->Tap_With(XK_Control_L, XK_v);
+  client_->Tap_With(XK_Control_L, XK_c);
+  // The gallery asks for our text, then copying it back takes the selection from us.
+  ASSERT_TRUE(client_->Serve_Clipboard_Until([&] { return !client_->Owns_Clipboard(); }));
+  EXPECT_EQ(client_->Clipboard_Text(), text);
+}
+
+TEST_F(GalleryOnX, PopupIsAnOverrideRedirectWindowThatEscOrAClickElsewhereCloses) {
+  POINT at = At(200, 140);
+  client_->Click(at.x, at.y, 3);
+  ASSERT_TRUE(xtest::Eventually([&] { return client_->Popups().size() == 1; }));
+  POINT popup = client_->Origin(client_->Popups()[0]);
+  EXPECT_EQ(popup.x, at.x);
+  EXPECT_EQ(popup.y, at.y);
+  client_->Tap(XK_Escape);
+  EXPECT_TRUE(xtest::Eventually([&] { return client_->Popups().empty(); }));
+
+  client_->Click(at.x, at.y, 3);
+  ASSERT_TRUE(xtest::Eventually([&] { return client_->Popups().size() == 1; }));
+  client_->Click(1000, 900);  // on the bare root window: the popup's capture grabs it
+  EXPECT_TRUE(xtest::Eventually([&] { return client_->Popups().empty(); }));
+}
+
+TEST_F(GalleryOnX, DraggingTheCaptionMovesTheWindow) {
+  POINT caption{origin_.x + 120, origin_.y + 12};
+  client_->Move(caption.x, caption.y);
+  client_->Button(1, true);
+  for (int step = 1; step <= 5; ++step) client_->Move(caption.x + step * 12, caption.y + step * 8);
+  client_->Button(1, false);
+  EXPECT_TRUE(xtest::Eventually([&] {
+    POINT now = client_->Origin(window_);
+    return now.x == origin_.x + 60 && now.y == origin_.y + 40;
+  }));
+}
+
+TEST_F(GalleryOnX, TheCloseRequestEndsTheProgram) {
+  client_->Close(window_);
+  int status = -1;
+  ASSERT_TRUE(program_->Wait_Exit(&status)) << "still running after the close request";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << program_->Error_Output();
+}
+
+TEST(GalleryWithoutDisplay, SaysInOneLineThatSnapshotWorksAndFails) {
+  char folder[] = "/tmp/quillex-gallery-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  int status = -1;
+  std::string output;
+  {
+    xtest::Program gallery(QUILLEX_GALLERY, {}, "", folder);
+    ASSERT_TRUE(gallery.Wait_Exit(&status));
+    output = gallery.Error_Output();
+  }
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(output.find("--snapshot"), std::string::npos) << output;
+  EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
