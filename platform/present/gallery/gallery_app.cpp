@@ -1,6 +1,10 @@
 #include "gallery_app.h"
 
 #include <cstring>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <thread>
 
 #include "gdi/wingdi.h"
 #include "system/clipboard.h"
@@ -14,6 +18,36 @@ constexpr COLORREF kTileColours[3][2] = {{RGB(200, 40, 40), RGB(250, 200, 200)},
 constexpr const char* kFrameClass = "QuillexGallery";
 constexpr const char* kTileClass = "QuillexGalleryTile";
 constexpr const char* kPopupClass = "QuillexGalleryPopup";
+
+// Windows opened with Ctrl+N, each with the thread running its message loop. The thread sets
+// its frame once created, never waiting for the thread that opened it.
+struct Window_Thread {
+  std::thread thread;
+  HWND frame = nullptr;
+};
+std::mutex g_threads_mutex;
+std::condition_variable g_frame_created;
+std::list<Window_Thread> g_threads;
+
+void Open_Window_Thread() {
+  std::lock_guard lock(g_threads_mutex);
+  int number = static_cast<int>(g_threads.size()) + 2;
+  Window_Thread& t = g_threads.emplace_back();
+  t.thread = std::thread([&t, number] {
+    std::string title = "Quillex gallery " + std::to_string(number);
+    HWND frame = Create_Gallery(POINT{40 + 360 * (number - 1), 40}, title.c_str()).frame;
+    {
+      std::lock_guard created_lock(g_threads_mutex);
+      t.frame = frame;
+    }
+    g_frame_created.notify_all();
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  });
+}
 
 // The frame's own state, kept behind GWLP_USERDATA.
 struct Frame_State {
@@ -157,6 +191,7 @@ LRESULT CALLBACK Frame_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       if (wparam == VK_ESCAPE && State_Of(hwnd)->popup) DestroyWindow(State_Of(hwnd)->popup);
       if (GetKeyState(VK_CONTROL) < 0 && wparam == 'C') Copy_Typed(hwnd);
       if (GetKeyState(VK_CONTROL) < 0 && wparam == 'V') Paste(hwnd);
+      if (GetKeyState(VK_CONTROL) < 0 && wparam == 'N') Open_Window_Thread();
       return 0;
     case WM_RBUTTONUP: {
       POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
@@ -206,13 +241,31 @@ HWND Popup(HWND frame) {
   return state ? state->popup : nullptr;
 }
 
-Gallery Create_Gallery() {
+void Close_Window_Threads() {
+  std::list<Window_Thread> threads;
+  {
+    std::unique_lock lock(g_threads_mutex);
+    g_frame_created.wait(lock, [] {
+      for (const Window_Thread& t : g_threads) {
+        if (!t.frame) return false;
+      }
+      return true;
+    });
+    threads.swap(g_threads);
+  }
+  for (Window_Thread& t : threads) {
+    PostMessage(t.frame, WM_CLOSE, 0, 0);
+    t.thread.join();
+  }
+}
+
+Gallery Create_Gallery(POINT position, const char* title) {
   Register(kFrameClass, &Frame_Proc, reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1));
   Register(kTileClass, &Tile_Proc, nullptr);
   Register(kPopupClass, &Popup_Proc, reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1), CS_SAVEBITS);
   Gallery g;
-  g.frame = CreateWindowEx(0, kFrameClass, "Quillex gallery", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 340, 220,
-                           nullptr, nullptr, nullptr, nullptr);
+  g.frame = CreateWindowEx(0, kFrameClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, position.x, position.y, 340,
+                           220, nullptr, nullptr, nullptr, nullptr);
   for (int i = 0; i < 3; ++i) {
     g.tiles[i] = CreateWindowEx(0, kTileClass, "", WS_CHILD | WS_VISIBLE, 10 + i * 100, 10, 90, 90, g.frame,
                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(i)), nullptr, nullptr);

@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
   auto session = present::Start(argc, argv);
   if (!session) return 1;
   gallery::Gallery g = gallery::Create_Gallery();
-  return session->Run(g.frame);
+  int status = session->Run(g.frame);
+  gallery::Close_Window_Threads();
+  return status;
 }

@@ -126,6 +126,32 @@ TEST_F(GalleryOnX, PopupIsAnOverrideRedirectWindowThatEscOrAClickElsewhereCloses
   EXPECT_TRUE(xtest::Eventually([&] { return client_->Popups().empty(); }));
 }
 
+TEST_F(GalleryOnX, AWindowOnAnotherThreadGetsItsOwnInput) {
+  POINT middle = At(200, 140);
+  client_->Move(middle.x, middle.y);
+  client_->Tap_With(XK_Control_L, XK_n);
+  ::Window second = 0;
+  ASSERT_TRUE(xtest::Eventually([&] { return (second = client_->Find_Window("Quillex gallery 2")) != 0; }));
+  POINT origin = client_->Origin(second);
+  EXPECT_EQ(origin.x, 400);
+  POINT tile{origin.x + kClientLeft + 120, origin.y + kClientTop + 20};
+  client_->Click(tile.x, tile.y);  // the second tile, which also makes that window the active one
+  EXPECT_TRUE(xtest::Eventually([&] {
+    return client_->Capture(second).Get_Pixel(tile.x - origin.x, tile.y - origin.y) == 0xC8FAC8;
+  }));
+  client_->Type("two");
+  client_->Tap_With(XK_Control_L, XK_c);
+  EXPECT_TRUE(xtest::Eventually([&] { return client_->Clipboard_Text() == "two"; }));
+
+  client_->Close(second);
+  EXPECT_TRUE(xtest::Eventually([&] { return !client_->Is_Alive(second); }));
+  POINT first_tile = At(20, 20);
+  client_->Click(first_tile.x, first_tile.y);
+  EXPECT_TRUE(xtest::Eventually([&] {
+    return client_->Capture(window_).Get_Pixel(first_tile.x - origin_.x, first_tile.y - origin_.y) == 0xFAC8C8;
+  }));
+}
+
 TEST_F(GalleryOnX, DraggingTheCaptionMovesTheWindow) {
   POINT caption{origin_.x + 120, origin_.y + 12};
   client_->Move(caption.x, caption.y);

@@ -31,7 +31,17 @@ bool Eventually(const std::function<bool()>& condition, int seconds) {
   }
 }
 
+namespace {
+
+// Windows of the program may go while being looked at: the request then just fails.
+int Ignore_Errors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+}  // namespace
+
 Client::Client(const std::string& display_name) : display_(XOpenDisplay(display_name.c_str())) {
+  XSetErrorHandler(&Ignore_Errors);
   own_ = display_ ? XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0) : 0;
   if (display_) XSelectInput(display_, own_, PropertyChangeMask);
 }
@@ -41,10 +51,6 @@ Client::~Client() {
 }
 
 namespace {
-
-int Ignore_Errors(Display*, XErrorEvent*) {
-  return 0;
-}
 
 std::vector<::Window> Children_Of_Root(Display* d) {
   ::Window root, parent, *children = nullptr;
@@ -58,7 +64,6 @@ std::vector<::Window> Children_Of_Root(Display* d) {
 }  // namespace
 
 ::Window Client::Find_Window(const std::string& title) const {
-  XSetErrorHandler(&Ignore_Errors);  // windows may go while being looked at
   for (::Window w : Children_Of_Root(display_)) {
     XWindowAttributes a;
     if (XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable && Utf8_Property(w, "_NET_WM_NAME") == title) {
