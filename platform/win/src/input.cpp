@@ -340,7 +340,10 @@ HWND SetCapture(HWND hwnd) {
     old = St().capture;
     St().capture = hwnd;
   }
-  if (old && old != hwnd) Notify(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  if (old != hwnd) {
+    if (old) Notify(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    if (win::Presenter* p = win::Installed_Presenter()) p->Capture_Changed(hwnd);
+  }
   return old;
 }
 
@@ -351,7 +354,10 @@ BOOL ReleaseCapture() {
     old = St().capture;
     St().capture = nullptr;
   }
-  if (old) Notify(old, WM_CAPTURECHANGED, 0, 0);
+  if (old) {
+    Notify(old, WM_CAPTURECHANGED, 0, 0);
+    if (win::Presenter* p = win::Installed_Presenter()) p->Capture_Changed(nullptr);
+  }
   return TRUE;
 }
 
@@ -426,9 +432,15 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-  Lock lock(St().mutex);
-  HCURSOR old = St().cursor;
-  St().cursor = cursor;
+  HCURSOR old;
+  {
+    Lock lock(St().mutex);
+    old = St().cursor;
+    St().cursor = cursor;
+  }
+  if (old != cursor) {
+    if (win::Presenter* p = win::Installed_Presenter()) p->Cursor_Changed(cursor);
+  }
   return old;
 }
 
@@ -453,7 +465,7 @@ BOOL TranslateMessage(const MSG* msg) {
   // The character comes next, before anything posted after the key.
   q->posted.push_front(MSG{msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<unsigned char>(ch),
                            msg->lParam, msg->time, msg->pt});
-  ++q->generation;
+  Signal(*q);
   return TRUE;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // Shared state of the window system. One process-wide lock (State::mutex) guards windows,
 // classes and input state; each thread's queue has its own lock. Lock order: the state lock
-// before a queue lock, never the reverse. Window procedures and handlers are never called with
-// either lock held.
+// before a queue lock, never the reverse. Window procedures, handlers and the presenter are
+// never called with either lock held.
 
-#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +17,7 @@
 #include "gdi/surface.h"
 #include "win/foreign.h"
 #include "win/headless.h"
+#include "win/presenter.h"
 #include "win/winuser.h"
 
 namespace win::detail {
@@ -64,9 +65,14 @@ struct ModalLoop {
 };
 
 struct Queue {
+  Queue();
+  ~Queue();
+  Queue(const Queue&) = delete;
+  Queue& operator=(const Queue&) = delete;
   DWORD thread_id = 0;
+  // An eventfd written on every change a waiting thread must look at; the owner thread polls it.
+  int wake_fd = -1;
   std::mutex mutex;
-  std::condition_variable cv;
   // Everything below up to the thread-only part is guarded by mutex.
   uint64_t generation = 0;  // bumped on every change a waiting thread must look at
   std::deque<MSG> posted;
@@ -77,6 +83,8 @@ struct Queue {
   std::vector<Timer> timers;
   UINT_PTR next_timer_id = 0x7000;
   std::vector<ModalLoop*> modal_loops;
+  // Notifications for the presenter made by other threads, run by the owner thread.
+  std::vector<std::function<void(Presenter&)>> presenter_calls;
   // Thread-only.
   DWORD message_time = 0;
   POINT message_pos{};
@@ -103,6 +111,7 @@ struct Window {
   std::shared_ptr<Queue> queue;
   bool message_only = false;
   bool destroying = false;
+  bool presented = false;  // the presenter was told of it (a top-level window, not message-only)
   RECT update{};  // client coordinates
   bool erase = false;
   bool frame = false;
@@ -110,7 +119,15 @@ struct Window {
   uint64_t begin_paint_count = 0;
   RECT normal_rect{};
   std::unique_ptr<gdi::Surface> surface;  // top-level windows only
+  RECT damage{};                          // drawn since the presenter last heard (window coordinates)
   std::map<std::string, HANDLE> props;
+};
+
+// A device context the window system made: over a top-level window's surface (top), or over
+// the desktop (top nullptr); clip is what it can reach, in surface coordinates.
+struct WindowDC {
+  HWND top;
+  RECT clip;
 };
 
 struct State {
@@ -130,10 +147,9 @@ struct State {
   int screen_height = 768;
   gdi::Surface desktop_surface{1024, 768, 0x008080};
   gdi::Surface locked_screen;  // the screen frozen while the desktop is locked
-  std::set<HDC> window_dcs;
+  std::map<HDC, WindowDC> window_dcs;
   ForeignWindows* foreign = nullptr;
   Message_Box_Handler message_box_handler;
-  Modal_Idle_Handler modal_idle_handler;
   std::map<std::string, UINT> registered_messages;
   std::map<UINT, std::string> registered_numbers;
   // Input state.
@@ -166,8 +182,23 @@ RECT Frame_Insets(DWORD style, DWORD ex_style, bool has_menu, bool with_scroll_b
 // The caption's close box in window coordinates: 2 pixels inside the frame at the top right.
 RECT Close_Box(DWORD style, DWORD ex_style, int window_width);
 
+// The tree (state lock held).
+std::shared_ptr<WindowClass> Find_Class(LPCSTR name);
+std::vector<HWND>& Sibling_List(Window* w);
+void Unlink(Window* w);
+void Link(Window* w, HWND after);  // at the top, the bottom, or below `after`
+// Positions (state lock held, but for Apply_Client, which sends WM_NCCALCSIZE).
+void Resize_Surface(Window* w);
+void Apply_Client(HWND hwnd);
+LPARAM Client_Size_Param(Window* w);
+LPARAM Client_Origin_Param(Window* w);
+// The presenter hears of top-level windows it was told of (Present_Window), no lock held.
+void Tell_If_Top_Level(HWND hwnd, std::function<void(Presenter&)> call);
+void Present_Window(HWND hwnd);
+
 // Queues.
 std::shared_ptr<Queue> Current_Queue();
+void Signal(Queue& q);  // q.mutex held: wakes the owner thread to look again
 void Wake(Queue& q);
 void Wake_All_Queues();
 bool Push_Posted(Queue& q, const MSG& msg);
@@ -175,6 +206,18 @@ LRESULT Call_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // Removes a window and its descendants without a message (their thread has ended). State lock held.
 void Remove_Silently(HWND hwnd);
 void Remove_Timers(Window* w);
+
+// The clock: the monotonic one, or the test clock moved by Advance_Clock.
+void Select_Clock(bool real);
+
+// The presenter. Tell_Presenter runs `call` with the installed presenter on q's thread: at once
+// when that is the calling thread (which then holds no lock), else at that thread's next look at
+// its queue. Run_Presenter_Calls makes the calls queued for q (its thread, no lock held).
+void Tell_Presenter(const std::shared_ptr<Queue>& q, std::function<void(Presenter&)> call);
+void Run_Presenter_Calls(Queue& q);
+// Tells the presenter what the calling thread drew on its top-level surfaces since it last
+// did: once a paint round is over. No lock held.
+void Flush_Damage(Queue& q);
 
 // Painting.
 // Adds to w's update rectangle (client coordinates, nullptr for all of it). With `children`, the

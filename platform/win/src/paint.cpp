@@ -1,5 +1,5 @@
-// Painting: update rectangles, WM_PAINT with BeginPaint/EndPaint, erasing, the non-client frame
-// and its metrics, device contexts over the top-level windows' surfaces, locking updates.
+// Painting: update rectangles, WM_PAINT with BeginPaint/EndPaint, erasing, device contexts
+// over the top-level windows' surfaces, damage told to the presenter, locking updates.
 
 #include <algorithm>
 #include <cstring>
@@ -74,8 +74,8 @@ void Validate(Window* w, const RECT* rect, bool children) {
   }
 }
 
-HDC Register_DC(HDC dc) {
-  if (dc) St().window_dcs.insert(dc);
+HDC Register_DC(HDC dc, HWND top, const RECT& clip) {
+  if (dc) St().window_dcs[dc] = WindowDC{top, clip};
   return dc;
 }
 
@@ -85,7 +85,7 @@ HDC Make_DC(HWND hwnd, bool window_area, const RECT* limit, bool ignore_lock) {
     auto& desktop = St().locked == Desktop_Handle() ? St().locked_screen : St().desktop_surface;
     RECT clip{0, 0, desktop.width, desktop.height};
     if (limit) IntersectRect(&clip, &clip, limit);
-    return Register_DC(gdi::Create_Surface_DC(&desktop, POINT{0, 0}, clip));
+    return Register_DC(gdi::Create_Surface_DC(&desktop, POINT{0, 0}, clip), nullptr, clip);
   }
   Window* w = Find(hwnd);
   if (!w) return nullptr;
@@ -95,7 +95,7 @@ HDC Make_DC(HWND hwnd, bool window_area, const RECT* limit, bool ignore_lock) {
     OffsetRect(&l, a.origin.x, a.origin.y);
     IntersectRect(&a.clip, &a.clip, &l);
   }
-  return Register_DC(gdi::Create_Surface_DC(a.surface, a.origin, a.clip));
+  return Register_DC(gdi::Create_Surface_DC(a.surface, a.origin, a.clip), Root(w)->handle, a.clip);
 }
 
 void Paint_Now(HWND hwnd, bool children) {
@@ -134,31 +134,21 @@ void Send_Paint(HWND hwnd) {
   }
 }
 
-RECT Close_Box(DWORD style, DWORD ex_style, int window_width) {
-  int border = Frame_Insets(style, ex_style & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false, false).left;
-  bool tool = ex_style & WS_EX_TOOLWINDOW;
-  int height = GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYSIZE) - 4;
-  int width = tool ? height : GetSystemMetrics(SM_CXSIZE) - 2;
-  int right = window_width - border - 2, top = border + 2;
-  return RECT{right - width, top, right, top + height};
-}
 
-gdi::Surface Compose_Screen() {
-  gdi::Surface screen = St().desktop_surface;
-  for (auto it = St().top_levels.rbegin(); it != St().top_levels.rend(); ++it) {
-    Window* w = Find(*it);
-    if (!Is_Visible_Chain(w) || (w->style & WS_MINIMIZE)) continue;
-    const gdi::Surface& from = *Ensure_Surface(w);
-    for (int row = std::max(0, -w->rect.top); row < from.height && w->rect.top + row < screen.height; ++row) {
-      int first = std::max(0, -w->rect.left), last = std::min(from.width, screen.width - w->rect.left);
-      if (first >= last) continue;
-      std::copy(
-          from.pixels.begin() + static_cast<ptrdiff_t>(row) * from.width + first,
-          from.pixels.begin() + static_cast<ptrdiff_t>(row) * from.width + last,
-          screen.pixels.begin() + static_cast<ptrdiff_t>(w->rect.top + row) * screen.width + w->rect.left + first);
+void Flush_Damage(Queue& q) {
+  std::vector<std::pair<HWND, RECT>> damaged;
+  {
+    Lock lock(St().mutex);
+    for (HWND top : St().top_levels) {
+      Window* w = Find(top);
+      if (w->queue.get() != &q || IsRectEmpty(&w->damage)) continue;
+      damaged.emplace_back(top, w->damage);
+      SetRectEmpty(&w->damage);
     }
   }
-  return screen;
+  Presenter* presenter = Installed_Presenter();
+  if (!presenter) return;
+  for (auto& [top, rect] : damaged) presenter->Surface_Damaged(top, rect);
 }
 
 bool Needs_Paint(const Window* w) {
@@ -171,21 +161,6 @@ bool Is_Locked(const Window* w) {
   return locked == Desktop_Handle() || Is_Descendant(locked, w->handle);
 }
 
-gdi::Surface* Ensure_Surface(Window* top) {
-  int width = Width(top->rect), height = Height(top->rect);
-  if (!top->surface) {
-    top->surface = std::make_unique<gdi::Surface>(width, height, 0xFFFFFF);
-  } else if (top->surface->width != width || top->surface->height != height) {
-    // Resized in place: device contexts keep pointing at the same surface object.
-    gdi::Surface resized(width, height, 0xFFFFFF);
-    for (int y = 0; y < std::min(height, top->surface->height); ++y) {
-      std::copy_n(top->surface->pixels.begin() + static_cast<ptrdiff_t>(y) * top->surface->width,
-                  std::min(width, top->surface->width), resized.pixels.begin() + static_cast<ptrdiff_t>(y) * width);
-    }
-    *top->surface = std::move(resized);
-  }
-  return top->surface.get();
-}
 
 namespace {
 
@@ -270,136 +245,6 @@ LRESULT Default_Erase(HWND hwnd, HDC dc) {
   return 1;
 }
 
-namespace {
-
-HFONT Caption_Font() {
-  // Shared by every caption and kept for the life of the process.
-  static HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
-  return font;
-}
-
-void Draw_Close_Box(HDC dc, const RECT& box) {
-  FillRect(dc, &box, GetSysColorBrush(COLOR_3DFACE));
-  RECT edge = box;
-  DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
-  int half = (std::min(Width(box), Height(box)) - 6) / 2;
-  int cx = (box.left + box.right) / 2 - 1, cy = (box.top + box.bottom) / 2 - 1;
-  for (int d = 0; d < 2; ++d) {
-    MoveToEx(dc, cx - half + d, cy - half, nullptr);
-    LineTo(dc, cx + half + 1 + d, cy + half + 1);
-    MoveToEx(dc, cx + half + d, cy - half, nullptr);
-    LineTo(dc, cx - half - 1 + d, cy + half + 1);
-  }
-  SelectObject(dc, old);
-}
-
-}  // namespace
-
-LRESULT Default_Nc_Paint(HWND hwnd) {
-  DWORD style, ex;
-  bool active, menu;
-  std::string text;
-  RECT r, client;
-  {
-    Lock lock(St().mutex);
-    Window* w = Find(hwnd);
-    if (!w) return 0;
-    style = w->style;
-    ex = w->ex_style;
-    active = St().active == Root(w)->handle;
-    menu = !w->parent && w->menu;
-    text = w->text;
-    r = RECT{0, 0, Width(w->rect), Height(w->rect)};
-    client = RECT{w->client.left - w->rect.left, w->client.top - w->rect.top, w->client.right - w->rect.left,
-                  w->client.bottom - w->rect.top};
-  }
-  HDC dc = GetWindowDC(hwnd);
-  if (!dc) return 0;
-  HBRUSH face = GetSysColorBrush(COLOR_3DFACE);
-  if ((style & WS_THICKFRAME) || (style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) {
-    int border = GetSystemMetrics((style & WS_THICKFRAME) ? SM_CXFRAME : SM_CXDLGFRAME);
-    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
-    for (int i = 2; i < border; ++i) {
-      FrameRect(dc, &r, face);
-      InflateRect(&r, -1, -1);
-    }
-  } else if (style & WS_BORDER) {
-    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
-    InflateRect(&r, -1, -1);
-  }
-  if ((style & WS_CAPTION) == WS_CAPTION) {
-    int height = GetSystemMetrics((ex & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-    RECT bar{r.left, r.top, r.right, r.top + height - 1};
-    FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-    RECT line{r.left, bar.bottom, r.right, bar.bottom + 1};
-    FillRect(dc, &line, face);
-    if (style & WS_SYSMENU) Draw_Close_Box(dc, Close_Box(style, ex, Width(r) + 2 * r.left));
-    RECT label = bar;
-    label.left += 4;
-    if (style & WS_SYSMENU) label.right -= GetSystemMetrics(SM_CXSIZE) + 2;
-    HGDIOBJ old_font = SelectObject(dc, Caption_Font());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &label,
-             DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, old_font);
-    r.top += height;
-  }
-  if (menu) {
-    // The menu bar's own drawing comes with the menus; until then its place shows the face colour.
-    RECT bar{r.left, r.top, r.right, r.top + GetSystemMetrics(SM_CYMENU)};
-    FillRect(dc, &bar, face);
-    r.top = bar.bottom;
-  }
-  if (ex & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-  if (ex & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-  // Scroll bars are drawn by their own code; until then their places show the face colour.
-  if (style & WS_VSCROLL) {
-    RECT bar{client.right, r.top, r.right, r.bottom};
-    FillRect(dc, &bar, face);
-  }
-  if (style & WS_HSCROLL) {
-    RECT bar{r.left, client.bottom, r.right, r.bottom};
-    FillRect(dc, &bar, face);
-  }
-  ReleaseDC(hwnd, dc);
-  return 0;
-}
-
-LRESULT Default_Nc_Hit_Test(HWND hwnd, POINT screen) {
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w) return HTNOWHERE;
-  RECT window = Window_Rect_Screen(w);
-  if (!PtInRect(&window, screen)) return HTNOWHERE;
-  RECT client = Client_Rect_Screen(w);
-  if (PtInRect(&client, screen)) return HTCLIENT;
-  RECT in = Frame_Insets(w->style, w->ex_style & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false, false);
-  int border = in.left;
-  RECT inner{window.left + border, window.top + border, window.right - border, window.bottom - border};
-  if (!PtInRect(&inner, screen)) {
-    if (!(w->style & WS_THICKFRAME)) return HTBORDER;
-    bool left = screen.x < inner.left, right = screen.x >= inner.right;
-    bool top = screen.y < inner.top, bottom = screen.y >= inner.bottom;
-    if (top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
-    if (bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
-    return left ? HTLEFT : HTRIGHT;
-  }
-  if ((w->style & WS_CAPTION) == WS_CAPTION) {
-    int height = GetSystemMetrics((w->ex_style & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-    if (screen.y < inner.top + height) {
-      RECT box = Close_Box(w->style, w->ex_style, Width(window));
-      OffsetRect(&box, window.left, window.top);
-      if ((w->style & WS_SYSMENU) && PtInRect(&box, screen)) return HTCLOSE;
-      return HTCAPTION;
-    }
-  }
-  if ((w->style & WS_VSCROLL) && screen.x >= client.right && screen.y < client.bottom) return HTVSCROLL;
-  if ((w->style & WS_HSCROLL) && screen.y >= client.bottom && screen.x < client.right) return HTHSCROLL;
-  if (!w->parent && w->menu && screen.y < client.top) return HTMENU;
-  return HTBORDER;
-}
 
 }  // namespace win::detail
 
@@ -436,6 +281,7 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
 BOOL UpdateWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) return FALSE;
   Paint_Now(hwnd, true);
+  Flush_Damage(*Current_Queue());
   return TRUE;
 }
 
@@ -461,7 +307,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
     }
     if (flags & RDW_NOERASE) w->erase = false;
   }
-  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) Paint_Now(hwnd, children);
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+    Paint_Now(hwnd, children);
+    Flush_Damage(*Current_Queue());
+  }
   return TRUE;
 }
 
@@ -516,7 +365,19 @@ HDC GetWindowDC(HWND hwnd) {
 
 int ReleaseDC(HWND, HDC dc) {
   Lock lock(St().mutex);
-  if (!St().window_dcs.erase(dc)) return 0;
+  auto it = St().window_dcs.find(dc);
+  if (it == St().window_dcs.end()) return 0;
+  // What the context could reach counts as drawn: the presenter hears of it after the round.
+  const WindowDC& record = it->second;
+  Window* top = record.top ? Find(record.top) : nullptr;
+  if (top && !IsRectEmpty(&record.clip)) {
+    if (IsRectEmpty(&top->damage)) {
+      top->damage = record.clip;
+    } else {
+      UnionRect(&top->damage, &top->damage, &record.clip);
+    }
+  }
+  St().window_dcs.erase(it);
   gdi::Delete_Surface_DC(dc);
   return 1;
 }
@@ -542,133 +403,3 @@ BOOL LockWindowUpdate(HWND hwnd) {
   return TRUE;
 }
 
-int GetSystemMetrics(int index) {
-  int width, height;
-  {
-    Lock lock(St().mutex);
-    width = St().screen_width;
-    height = St().screen_height;
-  }
-  switch (index) {
-    case SM_CXSCREEN:
-    case SM_CXFULLSCREEN:
-    case SM_CXVIRTUALSCREEN:
-      return width;
-    case SM_CYSCREEN:
-    case SM_CYVIRTUALSCREEN:
-      return height;
-    case SM_CYFULLSCREEN:
-      return height - 19;
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-    case SM_CYVSCROLL:
-    case SM_CXHSCROLL:
-    case SM_CYVTHUMB:
-    case SM_CXHTHUMB:
-    case SM_CXSMICON:
-    case SM_CYSMICON:
-      return 16;
-    case SM_CYCAPTION:
-      return 19;  // 18 of caption bar and the line under it
-    case SM_CYMENU:
-      return 19;
-    case SM_CXBORDER:
-    case SM_CYBORDER:
-    case SM_CMONITORS:
-      return 1;
-    case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME:
-      return 3;
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-    case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK:
-    case SM_CXDRAG:
-    case SM_CYDRAG:
-      return 4;
-    case SM_CXEDGE:
-    case SM_CYEDGE:
-      return 2;
-    case SM_CXICON:
-    case SM_CYICON:
-    case SM_CXCURSOR:
-    case SM_CYCURSOR:
-      return 32;
-    case SM_CXSIZE:
-    case SM_CYSIZE:
-    case SM_CXMENUSIZE:
-    case SM_CYMENUSIZE:
-      return 18;
-    case SM_CYSMCAPTION:
-      return 15;
-    case SM_CXSMSIZE:
-      return 12;
-    case SM_CYSMSIZE:
-      return 14;
-    case SM_CXMIN:
-    case SM_CXMINTRACK:
-      return 112;
-    case SM_CYMIN:
-    case SM_CYMINTRACK:
-      return 27;
-    case SM_CXICONSPACING:
-    case SM_CYICONSPACING:
-      return 75;
-    case SM_CMOUSEBUTTONS:
-      return 3;
-    case SM_CXMAXIMIZED:
-      return width + 8;
-    case SM_CYMAXIMIZED:
-      return height + 8;
-    case SM_CXMENUCHECK:
-    case SM_CYMENUCHECK:
-      return 13;
-    default:
-      return 0;
-  }
-}
-
-namespace win {
-
-void Set_Screen_Size(int width, int height) {
-  Lock lock(St().mutex);
-  St().screen_width = width;
-  St().screen_height = height;
-  St().desktop_surface = gdi::Surface(width, height, gdi::Pixel_From_Colorref(GetSysColor(COLOR_BACKGROUND)));
-}
-
-gdi::Surface* Desktop_Surface() {
-  Lock lock(St().mutex);
-  return &St().desktop_surface;
-}
-
-gdi::Surface Capture_Screen() {
-  Lock lock(St().mutex);
-  return St().locked == Desktop_Handle() ? St().locked_screen : Compose_Screen();
-}
-
-COLORREF Screen_Pixel(POINT screen) {
-  Lock lock(St().mutex);
-  if (St().locked == Desktop_Handle()) {
-    const gdi::Surface& frozen = St().locked_screen;
-    if (screen.x < 0 || screen.y < 0 || screen.x >= frozen.width || screen.y >= frozen.height) return 0;
-    return gdi::Colorref_From_Pixel(frozen.Get_Pixel(screen.x, screen.y));
-  }
-  for (HWND top : St().top_levels) {
-    Window* w = Find(top);
-    if (!Is_Visible_Chain(w) || (w->style & WS_MINIMIZE) || !PtInRect(&w->rect, screen)) continue;
-    return gdi::Colorref_From_Pixel(Ensure_Surface(w)->Get_Pixel(screen.x - w->rect.left, screen.y - w->rect.top));
-  }
-  const gdi::Surface& desktop = St().desktop_surface;
-  if (screen.x < 0 || screen.y < 0 || screen.x >= desktop.width || screen.y >= desktop.height) return 0;
-  return gdi::Colorref_From_Pixel(desktop.Get_Pixel(screen.x, screen.y));
-}
-
-gdi::Surface* Window_Surface(HWND top_level) {
-  Lock lock(St().mutex);
-  Window* w = Find(top_level);
-  if (!w || w->parent) return nullptr;
-  return Ensure_Surface(w);
-}
-
-}  // namespace win

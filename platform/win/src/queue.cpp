@@ -2,6 +2,8 @@
 // posting, retrieval in the platform's order (sent, posted and input, quit, paint, timers),
 // timers on the window system's clock, modal loops and delivery from other processes.
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -15,7 +17,7 @@ namespace win::detail {
 namespace {
 
 std::atomic<DWORD> g_test_clock{1000};
-std::atomic<bool> g_real_clock{false};
+std::atomic<bool> g_real_clock{true};
 
 DWORD Real_Clock_Ms() {
   static const auto start = std::chrono::steady_clock::now();
@@ -28,6 +30,7 @@ bool Due(DWORD now, DWORD due) {
 }
 
 void Retire(const std::shared_ptr<Queue>& q);
+bool Wait_For_Change(Queue& q, uint64_t generation, int wait_ms, bool with_descriptors);
 
 struct QueueHolder {
   std::shared_ptr<Queue> queue;
@@ -41,8 +44,7 @@ void Complete(const std::shared_ptr<Sent>& s, LRESULT result) {
   std::lock_guard<std::mutex> lock(s->reply_to->mutex);
   s->result = result;
   s->done = true;
-  ++s->reply_to->generation;
-  s->reply_to->cv.notify_all();
+  Signal(*s->reply_to);
 }
 
 void Retire(const std::shared_ptr<Queue>& q) {
@@ -53,17 +55,27 @@ void Retire(const std::shared_ptr<Queue>& q) {
     pending.swap(q->incoming);
     q->posted.clear();
     q->timers.clear();
+    q->presenter_calls.clear();
   }
   for (auto& s : pending) Complete(s, 0);
-  Lock lock(St().mutex);
-  St().queues.erase(q->thread_id);
-  // Windows left by the thread can never handle a message again: they go, without messages,
-  // with their descendants.
-  std::vector<HWND> orphans;
-  for (auto& [handle, w] : St().windows) {
-    if (w->queue == q) orphans.push_back(w->handle);
+  std::vector<HWND> top_levels;
+  {
+    Lock lock(St().mutex);
+    St().queues.erase(q->thread_id);
+    // Windows left by the thread can never handle a message again: they go, without messages,
+    // with their descendants.
+    std::vector<HWND> orphans;
+    for (auto& [handle, w] : St().windows) {
+      if (w->queue != q) continue;
+      orphans.push_back(w->handle);
+      if (!w->parent && w->presented) top_levels.push_back(w->handle);
+    }
+    for (HWND hwnd : orphans) Remove_Silently(hwnd);
   }
-  for (HWND hwnd : orphans) Remove_Silently(hwnd);
+  // This is the owner thread, at its end.
+  if (Presenter* presenter = Installed_Presenter()) {
+    for (HWND top : top_levels) presenter->Window_Destroyed(top);
+  }
 }
 
 // Runs the messages other threads are waiting on. Returns whether any ran.
@@ -95,25 +107,32 @@ bool Send_To_Thread(const std::shared_ptr<Queue>& target, HWND hwnd, UINT messag
     std::lock_guard<std::mutex> lock(target->mutex);
     if (!target->alive) return false;
     target->incoming.push_back(s);
-    ++target->generation;
-    target->cv.notify_all();
+    Signal(*target);
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     Process_Incoming(*me);
-    std::unique_lock<std::mutex> lock(me->mutex);
-    if (s->done) {
-      if (result) *result = s->result;
-      return true;
+    uint64_t generation;
+    {
+      std::lock_guard<std::mutex> lock(me->mutex);
+      if (s->done) {
+        if (result) *result = s->result;
+        return true;
+      }
+      if (!me->incoming.empty()) continue;
+      generation = me->generation;
     }
-    if (!me->incoming.empty()) continue;
-    uint64_t generation = me->generation;
-    auto changed = [&] { return me->generation != generation; };
-    if (timeout_ms == kInfinite) {
-      me->cv.wait(lock, changed);
-    } else if (!me->cv.wait_until(lock, deadline, changed)) {
-      if (s->done) continue;
-      lock.unlock();
+    int wait_ms = -1;
+    if (timeout_ms != kInfinite) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      wait_ms = static_cast<int>(std::max<int64_t>(0, left));
+    }
+    // The sender waits for its answer and for sends to itself, not for a presenter's input.
+    if (!Wait_For_Change(*me, generation, wait_ms, false) && timeout_ms != kInfinite) {
+      {
+        std::lock_guard<std::mutex> lock(me->mutex);
+        if (s->done) continue;
+      }
       {
         std::lock_guard<std::mutex> target_lock(target->mutex);
         auto& in = target->incoming;
@@ -158,8 +177,8 @@ MSG Make_Msg(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return MSG{hwnd, message, wparam, lparam, Clock_Now(), St().cursor_pos};
 }
 
-bool Peek_Core(Queue& q, MSG* out, HWND filter, UINT low, UINT high, bool remove) {
-  Process_Incoming(q);
+// The locked part of a look at the queue: posted and input messages, quit, paint, timers.
+bool Peek_Locked(Queue& q, MSG* out, HWND filter, UINT low, UINT high, bool remove) {
   Lock state_lock(St().mutex);
   {
     std::lock_guard<std::mutex> lock(q.mutex);
@@ -213,27 +232,63 @@ bool Peek_Core(Queue& q, MSG* out, HWND filter, UINT low, UINT high, bool remove
   return false;
 }
 
-// Waits until something changes for q, or until `deadline_ms` on the real clock.
-void Wait_For_Change(Queue& q, uint64_t generation) {
-  std::unique_lock<std::mutex> lock(q.mutex);
-  auto changed = [&] { return q.generation != generation; };
-  if (g_real_clock && !q.timers.empty()) {
-    DWORD now = Clock_Now();
-    DWORD next = q.timers.front().due;
-    for (auto& t : q.timers) {
-      if (static_cast<int32_t>(t.due - next) < 0) next = t.due;
-    }
-    int32_t wait = static_cast<int32_t>(next - now);
-    if (wait <= 0) return;
-    q.cv.wait_for(lock, std::chrono::milliseconds(wait), changed);
-  } else {
-    q.cv.wait(lock, changed);
+bool Peek_Core(Queue& q, MSG* out, HWND filter, UINT low, UINT high, bool remove) {
+  Process_Incoming(q);
+  Run_Presenter_Calls(q);
+  bool found = Peek_Locked(q, out, filter, low, high, remove);
+  if (!found || out->message != WM_PAINT) Flush_Damage(q);
+  return found;
+}
+
+// Milliseconds until the queue's earliest timer is due on the real clock; -1 when it has none
+// or the test clock runs (Advance_Clock wakes the queues itself).
+int Timer_Wait_Ms(Queue& q) {
+  if (!g_real_clock) return -1;
+  std::lock_guard<std::mutex> lock(q.mutex);
+  if (q.timers.empty()) return -1;
+  DWORD next = q.timers.front().due;
+  for (auto& t : q.timers) {
+    if (static_cast<int32_t>(t.due - next) < 0) next = t.due;
   }
+  return std::max(0, static_cast<int32_t>(next - Clock_Now()));
+}
+
+// The shorter of two waits in milliseconds, -1 meaning no limit.
+int Shorter_Wait(int a, int b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
 }
 
 uint64_t Generation(Queue& q) {
   std::lock_guard<std::mutex> lock(q.mutex);
   return q.generation;
+}
+
+// Waits with poll() until q is signalled after `generation`, one of the presenter's descriptors
+// is readable (then handed to it), or wait_ms passes (-1: no limit). Returns false on timeout.
+bool Wait_For_Change(Queue& q, uint64_t generation, int wait_ms, bool with_descriptors) {
+  if (Generation(q) != generation) return true;
+  Presenter* presenter = with_descriptors ? Installed_Presenter() : nullptr;
+  std::vector<pollfd> fds{pollfd{q.wake_fd, POLLIN, 0}};
+  if (presenter) {
+    for (int fd : presenter->Wait_Descriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
+  }
+  int ready = poll(fds.data(), fds.size(), wait_ms);
+  if (ready <= 0) return ready < 0;  // a signal counts as a change: the caller looks again
+  if (fds[0].revents & POLLIN) {
+    uint64_t count;
+    (void)!read(q.wake_fd, &count, sizeof count);
+  }
+  for (size_t i = 1; i < fds.size(); ++i) {
+    if (fds[i].revents) presenter->Descriptor_Ready(fds[i].fd);
+  }
+  return true;
+}
+
+// Waits for the calling thread's next change: a message, a due timer or presenter input.
+void Wait_For_Input(Queue& q, uint64_t generation) {
+  Wait_For_Change(q, generation, Timer_Wait_Ms(q), true);
 }
 
 std::shared_ptr<Queue> Queue_Of(HWND hwnd) {
@@ -255,10 +310,21 @@ std::shared_ptr<Queue> Current_Queue() {
   return t_queue.queue;
 }
 
+Queue::Queue() : wake_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+Queue::~Queue() {
+  if (wake_fd >= 0) close(wake_fd);
+}
+
+void Signal(Queue& q) {
+  ++q.generation;
+  uint64_t one = 1;
+  (void)!write(q.wake_fd, &one, sizeof one);
+}
+
 void Wake(Queue& q) {
   std::lock_guard<std::mutex> lock(q.mutex);
-  ++q.generation;
-  q.cv.notify_all();
+  Signal(q);
 }
 
 void Wake_All_Queues() {
@@ -272,8 +338,7 @@ bool Push_Posted(Queue& q, const MSG& msg) {
   std::lock_guard<std::mutex> lock(q.mutex);
   if (!q.alive) return false;
   q.posted.push_back(msg);
-  ++q.generation;
-  q.cv.notify_all();
+  Signal(q);
   return true;
 }
 
@@ -377,7 +442,7 @@ void PostQuitMessage(int exit_code) {
   std::lock_guard<std::mutex> lock(q->mutex);
   q->quit = true;
   q->quit_code = exit_code;
-  ++q->generation;
+  Signal(*q);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -400,7 +465,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
   for (;;) {
     uint64_t generation = Generation(*q);
     if (PeekMessage(msg, hwnd, filter_min, filter_max, PM_REMOVE)) return msg->message != WM_QUIT;
-    Wait_For_Change(*q, generation);
+    Wait_For_Input(*q, generation);
   }
 }
 
@@ -409,8 +474,26 @@ BOOL WaitMessage() {
   uint64_t generation = Generation(*q);
   MSG msg;
   if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
-  Wait_For_Change(*q, generation);
+  Wait_For_Input(*q, generation);
   return TRUE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD timeout_ms, DWORD) {
+  if (count != 0) return WAIT_FAILED;
+  auto q = Current_Queue();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    uint64_t generation = Generation(*q);
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) return WAIT_OBJECT_0;
+    int wait_ms = -1;
+    if (timeout_ms != win::kInfinite) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return WAIT_TIMEOUT;
+      wait_ms = static_cast<int>(left);
+    }
+    Wait_For_Change(*q, generation, Shorter_Wait(wait_ms, Timer_Wait_Ms(*q)), true);
+  }
 }
 
 LRESULT DispatchMessage(const MSG* msg) {
@@ -452,14 +535,12 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
   for (auto& t : q->timers) {
     if (t.hwnd == hwnd && t.id == id) {
       t = Timer{hwnd, id, elapse_ms, now + elapse_ms, proc};
-      ++q->generation;
-      q->cv.notify_all();
+      Signal(*q);
       return hwnd ? (id ? id : 1) : id;
     }
   }
   q->timers.push_back(Timer{hwnd, id, elapse_ms, now + elapse_ms, proc});
-  ++q->generation;
-  q->cv.notify_all();
+  Signal(*q);
   return hwnd ? (id ? id : 1) : id;
 }
 
@@ -481,6 +562,15 @@ DWORD GetTickCount() {
 // ---------------------------------------------------------------------------------------------
 // The window system's own controls
 
+namespace win::detail {
+
+void Select_Clock(bool real) {
+  g_real_clock = real;
+  Wake_All_Queues();
+}
+
+}  // namespace win::detail
+
 namespace win {
 
 DWORD Clock_Now() {
@@ -497,10 +587,6 @@ void Set_Clock(DWORD now_ms) {
   Wake_All_Queues();
 }
 
-void Use_Real_Clock(bool real) {
-  g_real_clock = real;
-  Wake_All_Queues();
-}
 
 bool Next_Timer_Due(DWORD* due_ms) {
   auto q = Current_Queue();
@@ -563,12 +649,8 @@ INT_PTR Run_Modal_Loop(HWND window) {
       if (!loop.ended) loop.result = -1;  // nobody is left to end it
       break;
     }
-    Modal_Idle_Handler handler;
-    {
-      Lock lock(St().mutex);
-      handler = St().modal_idle_handler;
-    }
-    if (handler && handler(window)) continue;
+    Presenter* presenter = Installed_Presenter();
+    if (presenter && presenter->Modal_Idle(window)) continue;
     WaitMessage();
   }
   std::lock_guard<std::mutex> lock(q->mutex);
@@ -584,8 +666,7 @@ bool End_Modal_Loop(HWND window, INT_PTR result) {
     if ((*it)->window == window && !(*it)->ended) {
       (*it)->ended = true;
       (*it)->result = result;
-      ++q->generation;
-      q->cv.notify_all();
+      Signal(*q);
       return true;
     }
   }
@@ -600,11 +681,6 @@ bool Is_In_Modal_Loop(HWND window) {
     if (loop->window == window && !loop->ended) return true;
   }
   return false;
-}
-
-void Set_Modal_Idle_Handler(Modal_Idle_Handler handler) {
-  Lock lock(St().mutex);
-  St().modal_idle_handler = std::move(handler);
 }
 
 bool Deliver_Posted_Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -1,5 +1,5 @@
-// Window classes and windows: creation and destruction, relations, geometry, showing, enabling,
-// text, window data and the default window procedure.
+// Windows: the tree of windows and its lookups, creation and destruction, relations between
+// windows, and handles of other processes.
 
 #include <strings.h>
 #include <unistd.h>
@@ -76,43 +76,6 @@ RECT Client_Rect_Screen(const Window* w) {
   return r;
 }
 
-RECT Frame_Insets(DWORD style, DWORD ex_style, bool has_menu, bool with_scroll_bars) {
-  int border = 0;
-  if (style & WS_THICKFRAME) {
-    border = GetSystemMetrics(SM_CXFRAME);
-  } else if ((style & WS_DLGFRAME) || (ex_style & WS_EX_DLGMODALFRAME)) {
-    border = GetSystemMetrics(SM_CXDLGFRAME);
-  } else if (style & WS_BORDER) {
-    border = GetSystemMetrics(SM_CXBORDER);
-  }
-  RECT in{border, border, border, border};
-  if ((style & WS_CAPTION) == WS_CAPTION) {
-    in.top += GetSystemMetrics((ex_style & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-  }
-  if (has_menu) in.top += GetSystemMetrics(SM_CYMENU);
-  int edge = 0;
-  if (ex_style & WS_EX_CLIENTEDGE) edge += GetSystemMetrics(SM_CXEDGE);
-  if (ex_style & WS_EX_STATICEDGE) edge += GetSystemMetrics(SM_CXBORDER);
-  in.left += edge, in.top += edge, in.right += edge, in.bottom += edge;
-  if (with_scroll_bars) {
-    if (style & WS_VSCROLL) in.right += GetSystemMetrics(SM_CXVSCROLL);
-    if (style & WS_HSCROLL) in.bottom += GetSystemMetrics(SM_CYHSCROLL);
-  }
-  return in;
-}
-
-namespace {
-
-std::shared_ptr<WindowClass> Find_Class(LPCSTR name) {
-  for (auto& c : St().classes) {
-    if (IS_INTRESOURCE(name) ? c->atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(name))
-                             : strcasecmp(c->name.c_str(), name) == 0) {
-      return c;
-    }
-  }
-  return nullptr;
-}
-
 HWND Make_Handle() {
   auto pid = static_cast<uintptr_t>(getpid());
   return To_Hwnd((pid << 32) | St().next_serial++);
@@ -151,38 +114,39 @@ void Link(Window* w, HWND after) {
   }
 }
 
-void Resize_Surface(Window* w) {
-  if (w->parent) {
-    w->surface.reset();
-    return;
-  }
-  Ensure_Surface(w);
-}
-
-void Apply_Client(HWND hwnd) {
-  RECT r;
+// Tells the presenter about hwnd when it is a top-level window the presenter was told of.
+// No lock held.
+void Tell_If_Top_Level(HWND hwnd, std::function<void(Presenter&)> call) {
+  std::shared_ptr<Queue> q;
   {
     Lock lock(St().mutex);
     Window* w = Find(hwnd);
-    if (!w) return;
-    r = w->rect;
+    if (!w || w->parent || !w->presented) return;
+    q = w->queue;
   }
-  SendMessage(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
-  Lock lock(St().mutex);
-  if (Window* w = Find(hwnd)) {
-    r.right = std::max(r.left, r.right);
-    r.bottom = std::max(r.top, r.bottom);
-    w->client = r;
-  }
+  Tell_Presenter(q, std::move(call));
 }
 
-LPARAM Client_Size_Param(Window* w) {
-  return MAKELPARAM(static_cast<WORD>(Width(w->client)), static_cast<WORD>(Height(w->client)));
+// A window that has become a top-level window (created, or taken from its parent) comes to the
+// presenter, with its place and visibility when it has them already.
+void Present_Window(HWND hwnd) {
+  std::shared_ptr<Queue> q;
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(hwnd);
+    if (!w || w->parent || w->message_only || w->presented) return;
+    w->presented = true;
+    q = w->queue;
+  }
+  Tell_Presenter(q, [hwnd](Presenter& p) {
+    p.Window_Created(hwnd);
+    RECT rect;
+    if (GetWindowRect(hwnd, &rect)) p.Window_Moved(hwnd, rect);
+    if (IsWindowVisible(hwnd)) p.Window_Shown(hwnd, true);
+  });
 }
 
-LPARAM Client_Origin_Param(Window* w) {
-  return MAKELPARAM(static_cast<WORD>(w->client.left), static_cast<WORD>(w->client.top));
-}
+namespace {
 
 void Destroy_Tree(HWND hwnd) {
   SendMessage(hwnd, WM_DESTROY, 0, 0);
@@ -203,6 +167,7 @@ void Destroy_Tree(HWND hwnd) {
     Destroy_Tree(child);
   }
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+  Tell_If_Top_Level(hwnd, [hwnd](Presenter& p) { p.Window_Destroyed(hwnd); });
   Lock lock(St().mutex);
   Window* w = Find(hwnd);
   if (!w) return;
@@ -219,6 +184,7 @@ void Destroy_Tree(HWND hwnd) {
   Unlink(w);
   St().windows.erase(From_Hwnd(hwnd));
 }
+
 
 }  // namespace
 
@@ -243,151 +209,11 @@ LRESULT Call_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return proc ? proc(hwnd, message, wparam, lparam) : DefWindowProc(hwnd, message, wparam, lparam);
 }
 
+
 }  // namespace win::detail
 
 using namespace win::detail;
-
-// ---------------------------------------------------------------------------------------------
-// Classes
-
-ATOM RegisterClassEx(const WNDCLASSEX* wc) {
-  if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !*wc->lpszClassName) return 0;
-  Lock lock(St().mutex);
-  if (Find_Class(wc->lpszClassName)) return 0;
-  auto c = std::make_shared<WindowClass>();
-  c->name = wc->lpszClassName;
-  c->atom = St().next_atom++;
-  c->style = wc->style;
-  c->proc = wc->lpfnWndProc;
-  c->class_extra = std::max(0, wc->cbClsExtra);
-  c->window_extra = std::max(0, wc->cbWndExtra);
-  c->instance = wc->hInstance;
-  c->icon = wc->hIcon;
-  c->small_icon = wc->hIconSm;
-  c->cursor = wc->hCursor;
-  c->background = wc->hbrBackground;
-  if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName)) {
-    c->menu_name = wc->lpszMenuName;
-    c->menu_id = c->menu_name.c_str();
-  } else {
-    c->menu_id = wc->lpszMenuName;
-  }
-  St().classes.push_back(c);
-  return c->atom;
-}
-
-ATOM RegisterClass(const WNDCLASS* wc) {
-  if (!wc) return 0;
-  WNDCLASSEX ex{sizeof(WNDCLASSEX), wc->style,   wc->lpfnWndProc,   wc->cbClsExtra,   wc->cbWndExtra,    wc->hInstance,
-                wc->hIcon,          wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
-  return RegisterClassEx(&ex);
-}
-
-BOOL UnregisterClass(LPCSTR class_name, HINSTANCE) {
-  Lock lock(St().mutex);
-  auto c = Find_Class(class_name);
-  if (!c) return FALSE;
-  for (auto& [handle, w] : St().windows) {
-    if (w->cls == c) return FALSE;  // still in use
-  }
-  auto& classes = St().classes;
-  classes.erase(std::remove(classes.begin(), classes.end(), c), classes.end());
-  return TRUE;
-}
-
-BOOL GetClassInfoEx(HINSTANCE, LPCSTR class_name, WNDCLASSEX* wc) {
-  if (!wc) return FALSE;
-  Lock lock(St().mutex);
-  auto c = Find_Class(class_name);
-  if (!c) return FALSE;
-  *wc =
-      WNDCLASSEX{sizeof(WNDCLASSEX), c->style,      c->proc,    c->class_extra,  c->window_extra, c->instance, c->icon,
-                 c->cursor,          c->background, c->menu_id, c->name.c_str(), c->small_icon};
-  return TRUE;
-}
-
-BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS* wc) {
-  WNDCLASSEX ex;
-  if (!wc || !GetClassInfoEx(instance, class_name, &ex)) return FALSE;
-  *wc = WNDCLASS{ex.style, ex.lpfnWndProc, ex.cbClsExtra,    ex.cbWndExtra,   ex.hInstance,
-                 ex.hIcon, ex.hCursor,     ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
-  return TRUE;
-}
-
-int GetClassName(HWND hwnd, LPSTR buffer, int max_count) {
-  if (!buffer || max_count <= 0) return 0;
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w) return 0;
-  int n = std::min<int>(static_cast<int>(w->cls->name.size()), max_count - 1);
-  memcpy(buffer, w->cls->name.data(), n);
-  buffer[n] = 0;
-  return n;
-}
-
-ULONG_PTR GetClassLongPtr(HWND hwnd, int index) {
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w) return 0;
-  auto& c = *w->cls;
-  switch (index) {
-    case GCLP_HBRBACKGROUND:
-      return reinterpret_cast<ULONG_PTR>(c.background);
-    case GCLP_HCURSOR:
-      return reinterpret_cast<ULONG_PTR>(c.cursor);
-    case GCLP_HICON:
-      return reinterpret_cast<ULONG_PTR>(c.icon);
-    case GCLP_HICONSM:
-      return reinterpret_cast<ULONG_PTR>(c.small_icon);
-    case GCLP_HMODULE:
-      return reinterpret_cast<ULONG_PTR>(c.instance);
-    case GCLP_WNDPROC:
-      return reinterpret_cast<ULONG_PTR>(c.proc);
-    case GCLP_MENUNAME:
-      return reinterpret_cast<ULONG_PTR>(c.menu_id);
-    case GCL_STYLE:
-      return c.style;
-    case GCL_CBWNDEXTRA:
-      return static_cast<ULONG_PTR>(c.window_extra);
-    case GCL_CBCLSEXTRA:
-      return static_cast<ULONG_PTR>(c.class_extra);
-    case GCW_ATOM:
-      return c.atom;
-    default:
-      return 0;
-  }
-}
-
-ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w) return 0;
-  ULONG_PTR old = GetClassLongPtr(hwnd, index);
-  auto& c = *w->cls;
-  switch (index) {
-    case GCLP_HBRBACKGROUND:
-      c.background = reinterpret_cast<HBRUSH>(value);
-      break;
-    case GCLP_HCURSOR:
-      c.cursor = reinterpret_cast<HCURSOR>(value);
-      break;
-    case GCLP_HICON:
-      c.icon = reinterpret_cast<HICON>(value);
-      break;
-    case GCLP_HICONSM:
-      c.small_icon = reinterpret_cast<HICON>(value);
-      break;
-    case GCLP_WNDPROC:
-      c.proc = reinterpret_cast<WNDPROC>(value);
-      break;
-    case GCL_STYLE:
-      c.style = static_cast<UINT>(value);
-      break;
-    default:
-      return 0;
-  }
-  return old;
-}
+using win::Presenter;
 
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
@@ -477,6 +303,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
                 reinterpret_cast<LPARAM>(hwnd));
   }
   if (!IsWindow(hwnd)) return nullptr;
+  Present_Window(hwnd);
   if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
@@ -552,160 +379,6 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wparam, LPA
 }
 
 // ---------------------------------------------------------------------------------------------
-// Window data
-
-LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w) return 0;
-  switch (index) {
-    case GWLP_WNDPROC:
-      return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_HINSTANCE:
-      return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWLP_HWNDPARENT:
-      return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
-    case GWLP_ID:
-      return static_cast<LONG_PTR>(w->parent ? w->id : reinterpret_cast<UINT_PTR>(w->menu));
-    case GWL_STYLE:
-      return static_cast<LONG_PTR>(static_cast<int32_t>(w->style));
-    case GWL_EXSTYLE:
-      return static_cast<LONG_PTR>(static_cast<int32_t>(w->ex_style));
-    case GWLP_USERDATA:
-      return w->user_data;
-    default:
-      if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;
-      LONG_PTR value;
-      memcpy(&value, w->extra.data() + index, sizeof value);
-      return value;
-  }
-}
-
-LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
-  if (index == GWL_STYLE || index == GWL_EXSTYLE) {
-    STYLESTRUCT ss;
-    {
-      Lock lock(St().mutex);
-      Window* w = Find(hwnd);
-      if (!w) return 0;
-      ss.styleOld = index == GWL_STYLE ? w->style : w->ex_style;
-    }
-    ss.styleNew = static_cast<DWORD>(value);
-    SendMessage(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
-    {
-      Lock lock(St().mutex);
-      Window* w = Find(hwnd);
-      if (!w) return 0;
-      (index == GWL_STYLE ? w->style : w->ex_style) = ss.styleNew;
-    }
-    SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
-    return static_cast<LONG_PTR>(static_cast<int32_t>(ss.styleOld));
-  }
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w) return 0;
-  LONG_PTR old = GetWindowLongPtr(hwnd, index);
-  switch (index) {
-    case GWLP_WNDPROC:
-      w->proc = reinterpret_cast<WNDPROC>(value);
-      break;
-    case GWLP_HINSTANCE:
-      w->instance = reinterpret_cast<HINSTANCE>(value);
-      break;
-    case GWLP_HWNDPARENT:
-      if (!w->parent) w->owner = reinterpret_cast<HWND>(value);
-      break;
-    case GWLP_ID:
-      if (w->parent) {
-        w->id = static_cast<UINT_PTR>(value);
-      } else {
-        w->menu = reinterpret_cast<HMENU>(value);
-      }
-      break;
-    case GWLP_USERDATA:
-      w->user_data = value;
-      break;
-    default:
-      if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;
-      memcpy(w->extra.data() + index, &value, sizeof value);
-  }
-  return old;
-}
-
-LONG GetWindowLong(HWND hwnd, int index) {
-  if (index >= 0) {
-    Lock lock(St().mutex);
-    Window* w = Find(hwnd);
-    if (!w || static_cast<size_t>(index) + sizeof(LONG) > w->extra.size()) return 0;
-    LONG value;
-    memcpy(&value, w->extra.data() + index, sizeof value);
-    return value;
-  }
-  return static_cast<LONG>(GetWindowLongPtr(hwnd, index));
-}
-
-LONG SetWindowLong(HWND hwnd, int index, LONG value) {
-  if (index >= 0) {
-    Lock lock(St().mutex);
-    Window* w = Find(hwnd);
-    if (!w || static_cast<size_t>(index) + sizeof(LONG) > w->extra.size()) return 0;
-    LONG old;
-    memcpy(&old, w->extra.data() + index, sizeof old);
-    memcpy(w->extra.data() + index, &value, sizeof value);
-    return old;
-  }
-  return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
-}
-
-BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) {
-  if (!name) return FALSE;
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w) return FALSE;
-  w->props[name] = data;
-  return TRUE;
-}
-
-HANDLE GetProp(HWND hwnd, LPCSTR name) {
-  if (!name) return nullptr;
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w) return nullptr;
-  auto it = w->props.find(name);
-  return it == w->props.end() ? nullptr : it->second;
-}
-
-HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
-  if (!name) return nullptr;
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w) return nullptr;
-  auto it = w->props.find(name);
-  if (it == w->props.end()) return nullptr;
-  HANDLE data = it->second;
-  w->props.erase(it);
-  return data;
-}
-
-UINT RegisterWindowMessage(LPCSTR name) {
-  if (!name || !*name) return 0;
-  std::string key(name);
-  for (char& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  Lock lock(St().mutex);
-  auto& names = St().registered_messages;
-  if (auto it = names.find(key); it != names.end()) return it->second;
-  // FNV-1a of the upper-case name: the same in every process without shared state.
-  uint32_t hash = 2166136261u;
-  for (unsigned char c : key) hash = (hash ^ c) * 16777619u;
-  UINT number = 0xC000 + hash % 0x4000;
-  // Two names meeting on one number within a process take the next free one.
-  while (St().registered_numbers.count(number)) number = 0xC000 + (number - 0xC000 + 1) % 0x4000;
-  names[key] = number;
-  St().registered_numbers[number] = key;
-  return number;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Relations
 
 HWND GetDesktopWindow() {
@@ -740,19 +413,37 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 }
 
 HWND SetParent(HWND child, HWND new_parent) {
-  Lock lock(St().mutex);
-  Window* w = Find(child);
-  if (new_parent == Desktop_Handle()) new_parent = nullptr;
-  Window* p = new_parent ? Find(new_parent) : nullptr;
-  if (!w || (new_parent && !p) || (p && Is_Descendant(child, new_parent))) return nullptr;
-  HWND old = w->parent ? w->parent : Desktop_Handle();
-  bool visible = w->style & WS_VISIBLE;
-  if (visible) Invalidate_Parent_Area(w);
-  Unlink(w);
-  w->parent = new_parent;
-  Link(w, HWND_TOP);
-  Resize_Surface(w);
-  if (visible) Invalidate(w, nullptr, true, true, true);
+  HWND old;
+  bool was_top_level;
+  {
+    Lock lock(St().mutex);
+    Window* w = Find(child);
+    if (new_parent == Desktop_Handle()) new_parent = nullptr;
+    Window* p = new_parent ? Find(new_parent) : nullptr;
+    if (!w || (new_parent && !p) || (p && Is_Descendant(child, new_parent))) return nullptr;
+    old = w->parent ? w->parent : Desktop_Handle();
+    was_top_level = !w->parent;
+    bool visible = w->style & WS_VISIBLE;
+    if (visible) Invalidate_Parent_Area(w);
+    Unlink(w);
+    w->parent = new_parent;
+    Link(w, HWND_TOP);
+    Resize_Surface(w);
+    if (visible) Invalidate(w, nullptr, true, true, true);
+  }
+  // A window that becomes or stops being top-level comes to or leaves the presenter.
+  if (was_top_level && new_parent) {
+    std::shared_ptr<Queue> q;
+    {
+      Lock lock(St().mutex);
+      Window* w = Find(child);
+      if (w && w->presented) q = w->queue;
+      if (w) w->presented = false;
+    }
+    if (q) Tell_Presenter(q, [child](Presenter& p) { p.Window_Destroyed(child); });
+  } else if (!was_top_level && !new_parent) {
+    Present_Window(child);
+  }
   return old;
 }
 
@@ -907,502 +598,6 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Text
-
-BOOL SetWindowText(HWND hwnd, LPCSTR text) {
-  if (!IsWindow(hwnd)) return FALSE;
-  return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) != 0;
-}
-
-int GetWindowText(HWND hwnd, LPSTR buffer, int max_count) {
-  if (!buffer || max_count <= 0) return 0;
-  buffer[0] = 0;
-  bool own_thread;
-  {
-    Lock lock(St().mutex);
-    Window* w = Find(hwnd);
-    if (!w) return 0;
-    own_thread = w->queue == Current_Queue();
-    if (!own_thread) {
-      // Another thread's window: its stored text, without waiting for that thread.
-      int n = std::min<int>(static_cast<int>(w->text.size()), max_count - 1);
-      memcpy(buffer, w->text.data(), n);
-      buffer[n] = 0;
-      return n;
-    }
-  }
-  return static_cast<int>(
-      SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(max_count), reinterpret_cast<LPARAM>(buffer)));
-}
-
-int GetWindowTextLength(HWND hwnd) {
-  {
-    Lock lock(St().mutex);
-    Window* w = Find(hwnd);
-    if (!w) return 0;
-    if (w->queue != Current_Queue()) return static_cast<int>(w->text.size());
-  }
-  return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Geometry
-
-BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-  if (!rect) return FALSE;
-  Lock lock(St().mutex);
-  if (hwnd == Desktop_Handle()) return SetRect(rect, 0, 0, St().screen_width, St().screen_height);
-  Window* w = Find(hwnd);
-  if (!w) return FALSE;
-  *rect = Window_Rect_Screen(w);
-  return TRUE;
-}
-
-BOOL GetClientRect(HWND hwnd, RECT* rect) {
-  if (!rect) return FALSE;
-  Lock lock(St().mutex);
-  if (hwnd == Desktop_Handle()) return SetRect(rect, 0, 0, St().screen_width, St().screen_height);
-  Window* w = Find(hwnd);
-  if (!w) return FALSE;
-  return SetRect(rect, 0, 0, Width(w->client), Height(w->client));
-}
-
-namespace {
-
-bool Client_Origin(HWND hwnd, POINT* origin) {
-  if (!hwnd || hwnd == Desktop_Handle()) {
-    *origin = POINT{0, 0};
-    return true;
-  }
-  Window* w = Find(hwnd);
-  if (!w) return false;
-  RECT r = Client_Rect_Screen(w);
-  *origin = POINT{r.left, r.top};
-  return true;
-}
-
-}  // namespace
-
-BOOL ClientToScreen(HWND hwnd, POINT* point) {
-  Lock lock(St().mutex);
-  POINT o;
-  if (!point || !Client_Origin(hwnd, &o)) return FALSE;
-  point->x += o.x, point->y += o.y;
-  return TRUE;
-}
-
-BOOL ScreenToClient(HWND hwnd, POINT* point) {
-  Lock lock(St().mutex);
-  POINT o;
-  if (!point || !Client_Origin(hwnd, &o)) return FALSE;
-  point->x -= o.x, point->y -= o.y;
-  return TRUE;
-}
-
-int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
-  Lock lock(St().mutex);
-  POINT a, b;
-  if (!Client_Origin(from, &a) || !Client_Origin(to, &b)) return 0;
-  int dx = a.x - b.x, dy = a.y - b.y;
-  for (UINT i = 0; points && i < count; ++i) points[i].x += dx, points[i].y += dy;
-  return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));
-}
-
-BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD ex_style) {
-  if (!rect) return FALSE;
-  RECT in = Frame_Insets(style, ex_style, menu, false);
-  rect->left -= in.left, rect->top -= in.top, rect->right += in.right, rect->bottom += in.bottom;
-  return TRUE;
-}
-
-BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
-  return AdjustWindowRectEx(rect, style, menu, 0);
-}
-
-BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags) {
-  WINDOWPOS pos{hwnd, insert_after, x, y, cx, cy, flags};
-  {
-    Lock lock(St().mutex);
-    Window* w = Find(hwnd);
-    if (!w) return FALSE;
-    if (flags & SWP_NOMOVE) pos.x = w->rect.left, pos.y = w->rect.top;
-    if (flags & SWP_NOSIZE) pos.cx = Width(w->rect), pos.cy = Height(w->rect);
-  }
-  if (!(flags & SWP_NOSENDCHANGING)) SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
-  flags = pos.flags;
-  RECT old_client;
-  bool moved, sized, shown = false, hidden = false, activate = false;
-  {
-    Lock lock(St().mutex);
-    Window* w = Find(hwnd);
-    if (!w) return FALSE;
-    RECT target{pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};
-    moved = target.left != w->rect.left || target.top != w->rect.top;
-    sized = Width(target) != Width(w->rect) || Height(target) != Height(w->rect);
-    bool visible = w->style & WS_VISIBLE;
-    if ((flags & SWP_SHOWWINDOW) && !visible) shown = true;
-    if ((flags & SWP_HIDEWINDOW) && visible) hidden = true;
-    bool redraw = !(flags & SWP_NOREDRAW);
-    if (redraw && visible && (moved || sized || hidden || !(flags & SWP_NOZORDER))) Invalidate_Parent_Area(w);
-    w->rect = target;
-    if (!(flags & SWP_NOZORDER) && pos.hwndInsertAfter != hwnd) {
-      if (!w->parent && pos.hwndInsertAfter == HWND_TOPMOST) w->ex_style |= WS_EX_TOPMOST;
-      if (!w->parent && pos.hwndInsertAfter == HWND_NOTOPMOST) w->ex_style &= ~WS_EX_TOPMOST;
-      Link(w, pos.hwndInsertAfter);
-    }
-    if (shown) w->style |= WS_VISIBLE;
-    if (hidden) w->style &= ~WS_VISIBLE;
-    old_client = w->client;
-  }
-  if (moved || sized || (flags & SWP_FRAMECHANGED)) Apply_Client(hwnd);
-  {
-    Lock lock(St().mutex);
-    Window* w = Find(hwnd);
-    if (!w) return TRUE;
-    bool client_moved = w->client.left != old_client.left || w->client.top != old_client.top ||
-                        moved;  // the client moves with the window
-    bool client_sized = Width(w->client) != Width(old_client) || Height(w->client) != Height(old_client);
-    if (!w->parent) Resize_Surface(w);
-    bool redraw = !(flags & SWP_NOREDRAW);
-    bool repaint_all = shown || sized || client_sized || (flags & SWP_FRAMECHANGED) || (w->parent && moved) ||
-                       (!(flags & SWP_NOZORDER) && w->parent);
-    if (redraw && (w->style & WS_VISIBLE) && repaint_all) {
-      // A child repaints through its parent's area so that siblings it now overlaps or uncovers
-      // repaint in z-order too.
-      if (w->parent) {
-        Invalidate_Parent_Area(w);
-      } else {
-        Invalidate(w, nullptr, true, true, true);
-      }
-    }
-    pos.flags = flags;
-    if (!client_moved) pos.flags |= SWP_NOMOVE;
-    if (!client_sized && !sized) pos.flags |= SWP_NOSIZE;
-    pos.x = w->rect.left, pos.y = w->rect.top, pos.cx = Width(w->rect), pos.cy = Height(w->rect);
-    activate = !(flags & SWP_NOACTIVATE) && !w->parent && !w->message_only && (w->style & WS_VISIBLE);
-  }
-  SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-  // Without SWP_NOACTIVATE a shown top-level window becomes the active one.
-  if (activate && IsWindow(hwnd)) Set_Active(hwnd, false);
-  return TRUE;
-}
-
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
-}
-
-BOOL BringWindowToTop(HWND hwnd) {
-  return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
-
-BOOL ShowWindow(HWND hwnd, int command) {
-  if (!win::Is_Local_Handle(hwnd)) {
-    Lock lock(St().mutex);
-    return St().foreign ? St().foreign->Show_Window(hwnd, command) : FALSE;
-  }
-  bool was_visible, child;
-  DWORD state;
-  {
-    Lock lock(St().mutex);
-    Window* w = Find(hwnd);
-    if (!w) return FALSE;
-    was_visible = w->style & WS_VISIBLE;
-    child = w->parent != nullptr;
-    state = w->style & (WS_MINIMIZE | WS_MAXIMIZE);
-  }
-  bool show = command != SW_HIDE;
-  bool activate = !child && show && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
-                  command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
-  // Minimised and maximised states change the size; the normal rectangle is kept for restoring.
-  DWORD new_state = state;
-  if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE) {
-    new_state = WS_MINIMIZE;
-  } else if (command == SW_SHOWMAXIMIZED) {
-    new_state = WS_MAXIMIZE;
-  } else if (command == SW_RESTORE || command == SW_SHOWNORMAL) {
-    new_state = 0;
-  }
-  if (show != was_visible) SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-  if (new_state != state) {
-    RECT target;
-    {
-      Lock lock(St().mutex);
-      Window* w = Find(hwnd);
-      if (!w) return was_visible;
-      if (!state) w->normal_rect = w->rect;
-      w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | new_state;
-      if (new_state == WS_MAXIMIZE) {
-        if (w->parent) {
-          Window* p = Find(w->parent);
-          target = RECT{0, 0, Width(p->client), Height(p->client)};
-        } else {
-          target = RECT{0, 0, St().screen_width, St().screen_height};
-        }
-      } else if (new_state == WS_MINIMIZE) {
-        target = RECT{w->normal_rect.left, w->normal_rect.top, w->normal_rect.left, w->normal_rect.top};
-      } else {
-        target = w->normal_rect;
-      }
-    }
-    SetWindowPos(hwnd, nullptr, target.left, target.top, Width(target), Height(target),
-                 SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-  } else if (show != was_visible) {
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-  }
-  if (activate && IsWindow(hwnd)) Set_Active(hwnd, false);
-  if (!show && was_visible && !child) {
-    HWND active, owner = nullptr;
-    {
-      Lock lock(St().mutex);
-      active = St().active;
-      if (Window* w = Find(hwnd)) owner = w->owner;
-    }
-    if (active == hwnd) Set_Active(owner && IsWindowVisible(owner) ? owner : nullptr, false);
-  }
-  return was_visible ? TRUE : FALSE;
-}
-
-BOOL IsWindowVisible(HWND hwnd) {
-  Lock lock(St().mutex);
-  if (hwnd == Desktop_Handle()) return TRUE;
-  Window* w = Find(hwnd);
-  return w && Is_Visible_Chain(w);
-}
-
-BOOL EnableWindow(HWND hwnd, BOOL enable) {
-  bool was_disabled;
-  {
-    Lock lock(St().mutex);
-    Window* w = Find(hwnd);
-    if (!w) return FALSE;
-    was_disabled = w->style & WS_DISABLED;
-    if (was_disabled == !enable) return was_disabled;
-    if (enable) {
-      w->style &= ~WS_DISABLED;
-    } else {
-      w->style |= WS_DISABLED;
-    }
-  }
-  if (!enable) {
-    HWND focus = GetFocus();
-    if (focus == hwnd) SetFocus(nullptr);
-    if (GetCapture() == hwnd) ReleaseCapture();
-  }
-  SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
-  return was_disabled;
-}
-
-BOOL IsWindowEnabled(HWND hwnd) {
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  return w && !(w->style & WS_DISABLED);
-}
-
-BOOL IsIconic(HWND hwnd) {
-  return (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_MINIMIZE) != 0;
-}
-BOOL IsZoomed(HWND hwnd) {
-  return (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_MAXIMIZE) != 0;
-}
-
-BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
-  if (!placement) return FALSE;
-  Lock lock(St().mutex);
-  Window* w = Find(hwnd);
-  if (!w) return FALSE;
-  placement->length = sizeof(WINDOWPLACEMENT);
-  placement->flags = 0;
-  placement->showCmd = (w->style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
-                       : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
-                                                  : SW_SHOWNORMAL;
-  placement->ptMinPosition = POINT{-1, -1};
-  placement->ptMaxPosition = POINT{-1, -1};
-  placement->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->normal_rect : w->rect;
-  return TRUE;
-}
-
-BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
-  if (!placement || !IsWindow(hwnd)) return FALSE;
-  const RECT& r = placement->rcNormalPosition;
-  ShowWindow(hwnd, SW_RESTORE);
-  SetWindowPos(hwnd, nullptr, r.left, r.top, Width(r), Height(r), SWP_NOZORDER | SWP_NOACTIVATE);
-  if (placement->showCmd != SW_SHOWNORMAL && placement->showCmd != SW_RESTORE) {
-    ShowWindow(hwnd, static_cast<int>(placement->showCmd));
-  }
-  return TRUE;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The default window procedure
-
-namespace {
-thread_local HWND t_close_pressed = nullptr;
-}  // namespace
-
-LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_NCCREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCT*>(lparam);
-      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) {
-        Lock lock(St().mutex);
-        if (Window* w = Find(hwnd)) w->text = cs->lpszName;
-      }
-      return TRUE;
-    }
-    case WM_NCCALCSIZE: {
-      RECT* r = wparam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0] : reinterpret_cast<RECT*>(lparam);
-      if (!r) return 0;
-      Lock lock(St().mutex);
-      Window* w = Find(hwnd);
-      if (!w) return 0;
-      RECT in = Frame_Insets(w->style, w->ex_style, !w->parent && w->menu, true);
-      r->left += in.left, r->top += in.top, r->right -= in.right, r->bottom -= in.bottom;
-      r->right = std::max(r->left, r->right);
-      r->bottom = std::max(r->top, r->bottom);
-      return 0;
-    }
-    case WM_SETTEXT: {
-      bool caption;
-      {
-        Lock lock(St().mutex);
-        Window* w = Find(hwnd);
-        if (!w) return FALSE;
-        w->text = lparam ? reinterpret_cast<LPCSTR>(lparam) : "";
-        caption = (w->style & WS_CAPTION) == WS_CAPTION;
-      }
-      if (caption) Invalidate_Frame(hwnd);
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      auto* buffer = reinterpret_cast<LPSTR>(lparam);
-      if (!buffer || wparam == 0) return 0;
-      Lock lock(St().mutex);
-      Window* w = Find(hwnd);
-      if (!w) return 0;
-      size_t n = std::min(w->text.size(), static_cast<size_t>(wparam) - 1);
-      memcpy(buffer, w->text.data(), n);
-      buffer[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
-    case WM_GETTEXTLENGTH: {
-      Lock lock(St().mutex);
-      Window* w = Find(hwnd);
-      return w ? static_cast<LRESULT>(w->text.size()) : 0;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_NCPAINT:
-      return Default_Nc_Paint(hwnd);
-    case WM_ERASEBKGND:
-      return Default_Erase(hwnd, reinterpret_cast<HDC>(wparam));
-    case WM_NCACTIVATE:
-      Invalidate_Frame(hwnd);
-      return TRUE;
-    case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE && !HIWORD(wparam)) {
-        HWND focus = GetFocus();
-        if (!focus || !(focus == hwnd || IsChild(hwnd, focus))) SetFocus(hwnd);
-      }
-      return 0;
-    case WM_NCHITTEST:
-      return Default_Nc_Hit_Test(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-    case WM_SETCURSOR: {
-      HWND parent = GetParent(hwnd);
-      if (parent && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) &&
-          SendMessage(parent, WM_SETCURSOR, wparam, lparam)) {
-        return TRUE;
-      }
-      auto hit = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lparam)));
-      if (hit == HTCLIENT) {
-        auto cursor = reinterpret_cast<HCURSOR>(GetClassLongPtr(hwnd, GCLP_HCURSOR));
-        if (cursor) {
-          SetCursor(cursor);
-          return TRUE;
-        }
-        return FALSE;
-      }
-      SetCursor(LoadCursor(nullptr, IDC_ARROW));
-      return FALSE;
-    }
-    case WM_MOUSEACTIVATE: {
-      HWND parent = GetParent(hwnd);
-      if (parent && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) {
-        LRESULT r = SendMessage(parent, WM_MOUSEACTIVATE, wparam, lparam);
-        if (r) return r;
-      }
-      return MA_ACTIVATE;
-    }
-    case WM_WINDOWPOSCHANGED: {
-      auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
-      LPARAM size, origin;
-      WPARAM kind;
-      {
-        Lock lock(St().mutex);
-        Window* w = Find(hwnd);
-        if (!w || !pos) return 0;
-        size = Client_Size_Param(w);
-        origin = Client_Origin_Param(w);
-        kind = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
-      }
-      if (!(pos->flags & SWP_NOSIZE)) SendMessage(hwnd, WM_SIZE, kind, size);
-      if (!(pos->flags & SWP_NOMOVE)) SendMessage(hwnd, WM_MOVE, 0, origin);
-      return 0;
-    }
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
-    case WM_SYSCOMMAND:
-      switch (wparam & 0xFFF0) {
-        case SC_CLOSE:
-          SendMessage(hwnd, WM_CLOSE, 0, 0);
-          break;
-        case SC_MINIMIZE:
-          ShowWindow(hwnd, SW_MINIMIZE);
-          break;
-        case SC_MAXIMIZE:
-          ShowWindow(hwnd, SW_MAXIMIZE);
-          break;
-        case SC_RESTORE:
-          ShowWindow(hwnd, SW_RESTORE);
-          break;
-        default:
-          break;
-      }
-      return 0;
-    case WM_NCLBUTTONDOWN:
-      // The close box acts when the button is released over it.
-      t_close_pressed = wparam == static_cast<WPARAM>(HTCLOSE) ? hwnd : nullptr;
-      return 0;
-    case WM_NCLBUTTONUP: {
-      bool close = wparam == static_cast<WPARAM>(HTCLOSE) && t_close_pressed == hwnd;
-      t_close_pressed = nullptr;
-      if (close) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lparam);
-      return 0;
-    }
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-      return 0;
-    case WM_QUERYENDSESSION:
-      return TRUE;
-    case WM_SETREDRAW:
-      if (wparam) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-      return 0;
-    default:
-      return 0;
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Handles of other processes
 
 namespace win {
@@ -1432,3 +627,4 @@ std::vector<HWND> Top_Level_Windows() {
 }
 
 }  // namespace win
+

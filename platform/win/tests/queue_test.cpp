@@ -263,13 +263,13 @@ TEST_F(QueueTest, TimersFollowTheTestClock) {
 
 TEST_F(QueueTest, OnTheRealClockGetMessageWakesForTheNextTimer) {
   HWND hwnd = Make_Window();
-  win::Use_Real_Clock(true);
+  win::Install_Presenter(nullptr);  // with no presenter, the real clock runs
   DWORD start = GetTickCount();
   SetTimer(hwnd, 3, 20, nullptr);
   MSG msg;
   ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));  // nothing is posted: only the timer can wake it
   DWORD waited = GetTickCount() - start;
-  win::Use_Real_Clock(false);
+  win::Install_Presenter(&cleanup_.presenter);
   EXPECT_EQ(msg.message, WM_TIMER);
   EXPECT_EQ(msg.wParam, 3u);
   EXPECT_GE(waited, 20u);
@@ -301,10 +301,9 @@ TEST_F(QueueTest, NestedModalLoopsEndInnermostFirstAndQuitIsPassedOn) {
   EXPECT_EQ(msg.message, WM_QUIT);
   EXPECT_EQ(msg.wParam, 3u);
 
-  // With nothing to do, the idle handler is asked; here it ends the loop.
-  win::Set_Modal_Idle_Handler([](HWND window) { return win::End_Modal_Loop(window, 5); });
+  // With nothing to do, the presenter is asked; here it ends the loop.
+  cleanup_.presenter.modal_idle = [](HWND window) { return win::End_Modal_Loop(window, 5); };
   EXPECT_EQ(win::Run_Modal_Loop(outer), 5);
-  win::Set_Modal_Idle_Handler(nullptr);
 }
 
 TEST_F(QueueTest, MessageBoxUsesTheHandlerOrTheDefaultButton) {

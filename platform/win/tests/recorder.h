@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "test_presenter.h"
 #include "win/headless.h"
 #include "win/winuser.h"
 
@@ -95,8 +96,9 @@ inline HBRUSH System_Brush(int colour_index) {
   return reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(colour_index + 1));
 }
 
-// Destroys the windows a test left and forgets what it recorded.
+// Installs the test presenter; destroys the windows a test left and forgets what it recorded.
 struct Cleanup {
+  Test_Presenter presenter;
   Cleanup() { Recorder::Get().Clear(); }
   ~Cleanup() {
     for (HWND top : win::Top_Level_Windows()) DestroyWindow(top);

@@ -10,12 +10,8 @@
 
 #include <cstddef>
 
+#include "base/wait.h"
 #include "base/windef.h"
-
-constexpr DWORD WAIT_OBJECT_0 = 0;
-constexpr DWORD WAIT_ABANDONED = 0x80;
-constexpr DWORD WAIT_TIMEOUT = 0x102;
-constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 
 constexpr DWORD SYNCHRONIZE = 0x00100000;
 constexpr DWORD MUTEX_ALL_ACCESS = 0x001F0001;

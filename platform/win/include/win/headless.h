@@ -1,6 +1,6 @@
 #pragma once
 // The window system's own controls for presenters and tests: the clock that drives timers, the
-// screen, window surfaces, injected input, modal loops and the handlers of modal boxes.
+// screen, window surfaces, injected input, modal loops and the handler of message boxes.
 
 #include <cstdint>
 #include <functional>
@@ -12,13 +12,13 @@
 
 namespace win {
 
-// The clock behind GetTickCount, message times and timers. By default it is a test clock that
-// only moves when Advance_Clock is called; Use_Real_Clock switches to the monotonic clock (a
-// presenter on a real display chooses once, at start: the two clocks count from different times).
+// The clock behind GetTickCount, message times and timers: the monotonic clock, unless the
+// installed presenter chooses the test clock (win/presenter.h), which only moves when
+// Advance_Clock or Set_Clock is called. The two count from different times, so a presenter
+// chooses once, when it is installed.
 DWORD Clock_Now();
 void Advance_Clock(DWORD ms);
 void Set_Clock(DWORD now_ms);
-void Use_Real_Clock(bool real);
 // The earliest time a timer of the calling thread is due, or false when it has none.
 bool Next_Timer_Due(DWORD* due_ms);
 
@@ -64,10 +64,7 @@ int Run_Until_Idle();
 INT_PTR Run_Modal_Loop(HWND window);
 bool End_Modal_Loop(HWND window, INT_PTR result);
 bool Is_In_Modal_Loop(HWND window);
-// Called when a modal loop finds no message. A handler returns true when it acted (it may have
-// posted input or ended the loop); false lets the loop wait for messages.
-using Modal_Idle_Handler = std::function<bool(HWND window)>;
-void Set_Modal_Idle_Handler(Modal_Idle_Handler handler);
+// When a loop finds no message it asks the presenter's Modal_Idle, then waits.
 
 // MessageBox's handler: gets owner, text, caption and flags, returns the answer. With none, a box
 // returns its default button.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "base/wait.h"
 #include "base/windef.h"
 
 #ifndef CALLBACK
@@ -326,6 +327,16 @@ constexpr int GCLP_HICONSM = -34;
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 constexpr UINT PM_NOYIELD = 0x0002;
+
+// Wake masks of MsgWaitForMultipleObjects.
+constexpr DWORD QS_KEY = 0x0001;
+constexpr DWORD QS_MOUSEMOVE = 0x0002;
+constexpr DWORD QS_MOUSEBUTTON = 0x0004;
+constexpr DWORD QS_POSTMESSAGE = 0x0008;
+constexpr DWORD QS_TIMER = 0x0010;
+constexpr DWORD QS_PAINT = 0x0020;
+constexpr DWORD QS_SENDMESSAGE = 0x0040;
+constexpr DWORD QS_ALLINPUT = 0x04FF;
 constexpr UINT SMTO_NORMAL = 0x0000;
 constexpr UINT SMTO_BLOCK = 0x0001;
 constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
@@ -741,6 +752,10 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT rem
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 BOOL WaitMessage();
+// Waits until the calling thread has a message (any kind: the wake mask is not looked at) or
+// timeout_ms passes: WAIT_OBJECT_0 + count, or WAIT_TIMEOUT. The window system waits on no
+// kernel objects: `count` must be 0 (else WAIT_FAILED).
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms, DWORD wake_mask);
 BOOL InSendMessage();
 LONG GetMessageTime();
 DWORD GetMessagePos();

@@ -1,17 +1,21 @@
 #include "present/headless.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "gdi/png.h"
 
 namespace present {
 
 Headless::Headless() {
-  win::Use_Real_Clock(false);
+  if (!win::Install_Presenter(this)) {
+    std::fprintf(stderr, "present::Headless: another presenter is installed\n");
+    std::abort();
+  }
   win::Set_Message_Box_Handler([this](HWND owner, const std::string& text, const std::string& caption, UINT type) {
     return On_Message_Box(owner, text, caption, type);
   });
-  win::Set_Modal_Idle_Handler([this](HWND window) { return On_Modal_Idle(window); });
 }
 
 Headless::~Headless() {
@@ -21,7 +25,7 @@ Headless::~Headless() {
   }
   win::Run_Until_Idle();
   win::Set_Message_Box_Handler(nullptr);
-  win::Set_Modal_Idle_Handler(nullptr);
+  win::Install_Presenter(nullptr);
 }
 
 void Headless::Move_Mouse(POINT screen) {
@@ -163,7 +167,7 @@ int Headless::On_Message_Box(HWND owner, const std::string& text, const std::str
   return answer;
 }
 
-bool Headless::On_Modal_Idle(HWND window) {
+bool Headless::Modal_Idle(HWND window) {
   if (!modal_actions_.empty()) {
     auto action = std::move(modal_actions_.front());
     modal_actions_.erase(modal_actions_.begin());

@@ -11,6 +11,7 @@
 
 #include "gdi/surface.h"
 #include "win/headless.h"
+#include "win/presenter.h"
 #include "win/winuser.h"
 
 namespace present {
@@ -24,13 +25,14 @@ struct Message_Box_Record {
   bool scripted;  // false when nothing was scripted and the default button answered
 };
 
-// One per test, on the thread that owns the windows. It installs itself as the answerer of
-// message boxes and modal loops, and on destruction destroys the top-level windows left over
-// and removes itself.
-class Headless {
+// One per test, on the thread that owns the windows. It installs itself as the process's
+// presenter (with the test clock) and as the answerer of message boxes, and on destruction
+// destroys the top-level windows left over and removes itself. A second one while one is
+// installed is a programming error: the process stops with a message.
+class Headless : public win::Presenter {
  public:
   Headless();
-  ~Headless();
+  ~Headless() override;
   Headless(const Headless&) = delete;
   Headless& operator=(const Headless&) = delete;
 
@@ -74,7 +76,22 @@ class Headless {
 
  private:
   int On_Message_Box(HWND owner, const std::string& text, const std::string& caption, UINT type);
-  bool On_Modal_Idle(HWND window);
+
+  // win::Presenter: windows stay in memory, so most notifications need nothing here.
+  bool Uses_Real_Clock() const override { return false; }
+  void Window_Created(HWND) override {}
+  void Window_Shown(HWND, bool) override {}
+  void Window_Moved(HWND, const RECT&) override {}
+  void Window_Destroyed(HWND) override {}
+  void Window_Text_Changed(HWND) override {}
+  void Surface_Damaged(HWND, const RECT&) override {}
+  void Cursor_Changed(HCURSOR) override {}
+  void Capture_Changed(HWND) override {}
+  std::vector<int> Wait_Descriptors() override { return {}; }
+  void Descriptor_Ready(int) override {}
+  bool Modal_Idle(HWND modal) override;
+  void Clipboard_Text_Set(const std::string&) override {}
+  bool Clipboard_Text_Get(std::string*) override { return false; }
 
   std::vector<int> answers_;
   std::vector<std::function<void(HWND)>> modal_actions_;
