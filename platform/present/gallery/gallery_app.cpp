@@ -123,8 +123,10 @@ LRESULT CALLBACK Popup_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 void Open_Popup(HWND frame, POINT screen) {
   Frame_State* state = State_Of(frame);
   if (state->popup) DestroyWindow(state->popup);
-  state->popup = CreateWindowEx(0, kPopupClass, "", WS_POPUP | WS_BORDER | WS_VISIBLE, screen.x, screen.y, 180, 60,
-                                frame, nullptr, nullptr, nullptr);
+  state->popup = CreateWindowEx(0, kPopupClass, "", WS_POPUP | WS_BORDER, screen.x, screen.y, 180, 60, frame, nullptr,
+                                nullptr, nullptr);
+  // Shown as menus and tooltips are: the frame stays active and keeps the keyboard.
+  ShowWindow(state->popup, SW_SHOWNOACTIVATE);
   // Clicks anywhere, also outside the program's windows, come to the popup and close it.
   SetCapture(state->popup);
 }

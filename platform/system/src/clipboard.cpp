@@ -33,6 +33,9 @@ struct Clipboard {
   std::thread::id opener;
   std::map<UINT, HGLOBAL> data;
   bool text_changed = false;  // CF_TEXT set or emptied since the clipboard was opened
+  ~Clipboard() {
+    for (auto& [format, memory] : data) GlobalFree(memory);
+  }
 };
 
 Clipboard& The_Clipboard() {

@@ -116,9 +116,7 @@ struct X11::Impl {
   void Translate(XEvent& event);
   void Translate_Key(XEvent& event, Top& top);
   void Push(const Top& top, const Input& input);
-  // After a call that may have queued events inside Xlib (XSync, waiting for a selection):
-  // the descriptor will not show them, so a waiting thread is woken to read them.
-  void Wake_For_Queued();
+  void Wake_For_Queued();  // see Locked
   void Create_Window(Top& top, const Window_Facts& facts);
   void Set_Title(Top& top, const std::string& title);
   void Resize_Backing(Top& top, int width, int height);
@@ -128,6 +126,21 @@ struct X11::Impl {
   bool Wm_Supports(Atom atom);
   void Start_Wm_Move_Resize(Top& top, POINT root_point, LRESULT hit);
   void Answer_Selection_Request(const XSelectionRequestEvent& request);
+};
+
+// Holds the presenter's lock. Any Xlib call may read events into Xlib's own queue, where the
+// descriptor the message loops poll no longer shows them: on release, such events wake the
+// loops, whose next Descriptor_Ready reads them.
+class Locked {
+ public:
+  explicit Locked(X11::Impl& impl) : impl_(impl), lock_(impl.mutex) {}
+  ~Locked() { impl_.Wake_For_Queued(); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+
+ private:
+  X11::Impl& impl_;
+  std::lock_guard<std::mutex> lock_;
 };
 
 // Keys: the virtual key of a key symbol that types no text or whose meaning is the same on every

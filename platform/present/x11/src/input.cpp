@@ -393,7 +393,7 @@ void Press(X11::Impl& impl, const Input& in);
 void X11::Descriptor_Ready(int) {
   std::deque<Input> mine;
   {
-    std::lock_guard lock(impl_->mutex);
+    Locked lock(*impl_);
     DWORD me = win::Current_Thread_Id();
     Impl::Inbox& inbox = impl_->Inbox_Of(me);
     uint64_t count;
@@ -410,7 +410,7 @@ void Apply(X11::Impl& impl, const Input& in) {
     case Input::kMotion: {
       std::optional<Drag> drag;
       {
-        std::lock_guard lock(impl.mutex);
+        Locked lock(impl);
         if (impl.drag && impl.drag->hwnd == in.hwnd) drag = impl.drag;
       }
       if (drag) {
@@ -426,7 +426,7 @@ void Apply(X11::Impl& impl, const Input& in) {
       } else {
         std::optional<Drag> drag;
         {
-          std::lock_guard lock(impl.mutex);
+          Locked lock(impl);
           drag.swap(impl.drag);
         }
         if (!drag) win::Inject_Mouse_Button(Button_Of(in.button), false, Screen_Point(in.hwnd, in.window_point));
@@ -471,7 +471,7 @@ void Press(X11::Impl& impl, const Input& in) {
                                : HTCLIENT;
   bool popup;
   {
-    std::lock_guard lock(impl.mutex);
+    Locked lock(impl);
     Top* top = impl.Find(in.hwnd);
     popup = !top || top->popup;
   }
@@ -480,7 +480,7 @@ void Press(X11::Impl& impl, const Input& in) {
   win::Inject_Mouse_Button(button, false, screen);
   RECT rect{};
   GetWindowRect(in.hwnd, &rect);
-  std::lock_guard lock(impl.mutex);
+  Locked lock(impl);
   Top* top = impl.Find(in.hwnd);
   if (!top) return;
   if (impl.Wm_Supports(impl.atoms.net_wm_moveresize)) {

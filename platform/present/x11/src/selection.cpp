@@ -62,12 +62,11 @@ void X11::Impl::Answer_Selection_Request(const XSelectionRequestEvent& request) 
 }
 
 void X11::Clipboard_Text_Set(const std::string& text) {
-  std::lock_guard lock(impl_->mutex);
+  Locked lock(*impl_);
   Impl& x = *impl_;
   x.clipboard_text = text;
   XSetSelectionOwner(x.display, x.atoms.clipboard, x.utility, x.last_time);
   x.owns_clipboard = XGetSelectionOwner(x.display, x.atoms.clipboard) == x.utility;
-  x.Wake_For_Queued();
 }
 
 namespace {
@@ -105,7 +104,7 @@ bool Take_Property(Display* display, ::Window window, Atom property, Atom* type,
 }  // namespace
 
 bool X11::Clipboard_Text_Get(std::string* text) {
-  std::lock_guard lock(impl_->mutex);
+  Locked lock(*impl_);
   Impl& x = *impl_;
   Display* d = x.display;
   ::Window owner = XGetSelectionOwner(d, x.atoms.clipboard);
@@ -142,7 +141,6 @@ bool X11::Clipboard_Text_Get(std::string* text) {
   } else if (ok && type != x.atoms.utf8_string) {
     ok = false;
   }
-  x.Wake_For_Queued();
   if (!ok) return false;
   *text = base::Utf8_To_Ansi(data);
   return true;

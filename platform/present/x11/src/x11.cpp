@@ -107,9 +107,8 @@ std::unique_ptr<X11> X11::Open(const char* display_name, std::string* error) {
     *error = "the display shows fewer than 24-bit true colours";
     return nullptr;
   }
-  int major, minor;
-  Bool pixmaps;
-  impl->shm = XShmQueryVersion(d, &major, &minor, &pixmaps) && ImageByteOrder(d) == LSBFirst;
+  int opcode, event, error_base;
+  impl->shm = XQueryExtension(d, "MIT-SHM", &opcode, &event, &error_base) && ImageByteOrder(d) == LSBFirst;
   const char* names[] = {"WM_PROTOCOLS",
                          "WM_DELETE_WINDOW",
                          "_NET_WM_NAME",
@@ -159,6 +158,7 @@ X11::~X11() {
 }
 
 X11::Impl::~Impl() {
+  if (!display) return;
   for (auto& [hwnd, top] : tops) {
     Free_Image(top);
     if (top.ic) XDestroyIC(top.ic);
@@ -178,7 +178,7 @@ int X11::Screen_Height() const {
   return DisplayHeight(impl_->display, impl_->screen);
 }
 bool X11::Uses_Shared_Memory() const {
-  std::lock_guard lock(impl_->mutex);
+  Locked lock(*impl_);
   return impl_->shm;
 }
 
@@ -384,7 +384,6 @@ void X11::Impl::Put(Top& top, const gdi::Surface& surface, const RECT& r) {
   XClearArea(display, top.window, r.left, r.top, static_cast<unsigned>(w), static_cast<unsigned>(h), False);
   // The shared image may be written again as soon as this returns: the server must be done.
   XSync(display, False);
-  Wake_For_Queued();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -410,7 +409,7 @@ bool Facts_Of(HWND hwnd, Window_Facts* facts) {
 void X11::Window_Created(HWND top_level) {
   Window_Facts facts;
   if (!Facts_Of(top_level, &facts)) return;
-  std::lock_guard lock(impl_->mutex);
+  Locked lock(*impl_);
   Top& top = impl_->tops[top_level];
   top.hwnd = top_level;
   top.thread = facts.thread;
@@ -421,7 +420,7 @@ void X11::Window_Shown(HWND top_level, bool shown) {
   Window_Facts facts;
   bool known = Facts_Of(top_level, &facts);
   gdi::Surface* surface = win::Window_Surface(top_level);
-  std::lock_guard lock(impl_->mutex);
+  Locked lock(*impl_);
   Top* top = impl_->Find(top_level);
   if (!top) {
     if (!shown || !known) return;
@@ -450,7 +449,7 @@ void X11::Window_Shown(HWND top_level, bool shown) {
 }
 
 void X11::Window_Moved(HWND top_level, const RECT& r) {
-  std::lock_guard lock(impl_->mutex);
+  Locked lock(*impl_);
   Top* top = impl_->Find(top_level);
   if (!top) return;
   bool same = top->rect.left == r.left && top->rect.top == r.top && top->rect.right == r.right &&
@@ -470,7 +469,7 @@ void X11::Window_Moved(HWND top_level, const RECT& r) {
 }
 
 void X11::Window_Destroyed(HWND top_level) {
-  std::lock_guard lock(impl_->mutex);
+  Locked lock(*impl_);
   Top* top = impl_->Find(top_level);
   if (!top) return;
   Display* d = impl_->display;
@@ -490,7 +489,7 @@ void X11::Window_Destroyed(HWND top_level) {
 void X11::Window_Text_Changed(HWND top_level) {
   Window_Facts facts;
   if (!Facts_Of(top_level, &facts)) return;
-  std::lock_guard lock(impl_->mutex);
+  Locked lock(*impl_);
   if (Top* top = impl_->Find(top_level)) {
     impl_->Set_Title(*top, facts.title);
     XFlush(impl_->display);
@@ -501,7 +500,7 @@ void X11::Surface_Damaged(HWND top_level, const RECT& rect) {
   // Read here, on the window's owner thread, as the window system's surface rule asks.
   gdi::Surface* surface = win::Window_Surface(top_level);
   if (!surface) return;
-  std::lock_guard lock(impl_->mutex);
+  Locked lock(*impl_);
   Top* top = impl_->Find(top_level);
   if (!top || !top->window) return;
   RECT r{std::max<LONG>(0, rect.left), std::max<LONG>(0, rect.top),
@@ -536,7 +535,7 @@ unsigned Font_Cursor(int id) {
 
 void X11::Cursor_Changed(HCURSOR cursor) {
   int id = cursor ? win::Cursor_Id(cursor) : 32512;
-  std::lock_guard lock(impl_->mutex);
+  Locked lock(*impl_);
   Cursor& x_cursor = impl_->cursors[id];
   if (!x_cursor) x_cursor = XCreateFontCursor(impl_->display, Font_Cursor(id));
   if (x_cursor == impl_->current_cursor) return;
@@ -549,7 +548,7 @@ void X11::Cursor_Changed(HCURSOR cursor) {
 
 void X11::Capture_Changed(HWND capture) {
   HWND root = capture ? GetAncestor(capture, GA_ROOT) : nullptr;
-  std::lock_guard lock(impl_->mutex);
+  Locked lock(*impl_);
   Display* d = impl_->display;
   Top* top = root ? impl_->Find(root) : nullptr;
   if (top && top->window && top->mapped) {
@@ -566,7 +565,7 @@ void X11::Capture_Changed(HWND capture) {
 
 std::vector<int> X11::Wait_Descriptors() {
   t_farewell.armed = true;
-  std::lock_guard lock(impl_->mutex);
+  Locked lock(*impl_);
   return {ConnectionNumber(impl_->display), impl_->Inbox_Of(win::Current_Thread_Id()).wake_fd};
 }
 
