@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   wordlight::Preferences preferences;
-  const bool whole = wordlight::Parse_Preferences(bytes, preferences);
+  const bool whole = static_cast<bool>(wordlight::Parse_Preferences(bytes, preferences));
   if (preferences.Words_Before() < 1 || preferences.Words_Before() > 10) __builtin_trap();
   if (preferences.Words_After() < 1 || preferences.Words_After() > 10) __builtin_trap();
   if (whole) {

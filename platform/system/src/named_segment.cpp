@@ -7,17 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
+#include "durable_file.h"
 #include "kernel_object.h"
+#include "system/runtime_folder.h"
 
 namespace sys {
 namespace {
 
 constexpr int kMaxHolders = 128;
-constexpr auto kSetUpWait = std::chrono::seconds(2);
 
 struct Holder {
   int32_t pid;
@@ -26,7 +25,7 @@ struct Holder {
 };
 
 struct Header {
-  uint32_t ready;    // set (with release order) once the creator has set the segment up
+  uint32_t ready;    // set once the creator has set the segment up
   uint32_t removed;  // set under the guard when the last holder removed the name
   uint32_t kind;
   uint64_t data_size;
@@ -122,27 +121,6 @@ void Drop_Holder(Header* header) {
   }
 }
 
-// Waits until the segment behind fd has grown to at least size bytes.
-bool Wait_For_Size(int fd, size_t size) {
-  auto deadline = std::chrono::steady_clock::now() + kSetUpWait;
-  struct stat info;
-  while (fstat(fd, &info) == 0) {
-    if (static_cast<size_t>(info.st_size) >= size) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
-bool Wait_Until_Ready(Header* header) {
-  auto deadline = std::chrono::steady_clock::now() + kSetUpWait;
-  while (!__atomic_load_n(&header->ready, __ATOMIC_ACQUIRE)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 void* Map(int fd, size_t length) {
   void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   return base == MAP_FAILED ? nullptr : base;
@@ -169,6 +147,20 @@ std::unique_ptr<NamedSegment> NamedSegment::Open(SegmentKind kind, const char* n
   }
   segment->shm_name_ = Shm_Name(name);
   const char* shm_name = segment->shm_name_.c_str();
+  // Opening and setting up are serialised by a lock on a file of the name, which the kernel
+  // releases when its holder dies. So a segment that is not ready while the lock is held here
+  // was left by a creator that died setting it up, and one being set up by a live process, even
+  // a stopped one, is waited for rather than replaced.
+  const std::string folder = Runtime_Folder();
+  if (folder.empty()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  File_Lock set_up_lock(folder + "/" + (segment->shm_name_.c_str() + 1) + ".lock");
+  if (!set_up_lock.Held()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
   for (int attempt = 0; attempt < 4; ++attempt) {
     int fd = create ? shm_open(shm_name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
     if (fd >= 0) {  // this process creates it
@@ -185,7 +177,7 @@ std::unique_ptr<NamedSegment> NamedSegment::Open(SegmentKind kind, const char* n
       Set_Up_Header(header, kind, data_size);
       set_up(segment->Data());
       Add_Holder(header);
-      __atomic_store_n(&header->ready, 1, __ATOMIC_RELEASE);
+      header->ready = 1;
       return segment;
     }
     if (create && errno != EEXIST) break;
@@ -195,15 +187,16 @@ std::unique_ptr<NamedSegment> NamedSegment::Open(SegmentKind kind, const char* n
       SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
       return nullptr;
     }
-    void* head = Wait_For_Size(fd, kDataOffset) ? Map(fd, kDataOffset) : nullptr;
-    if (!head || !Wait_Until_Ready(Header_Of(head))) {
-      // Its creator died while setting it up: nobody can use it, so it is replaced.
+    struct stat info {};
+    const bool sized = fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) >= kDataOffset;
+    void* head = sized ? Map(fd, kDataOffset) : nullptr;
+    if (!head || !Header_Of(head)->ready ||
+        static_cast<size_t>(info.st_size) < kDataOffset + Header_Of(head)->data_size) {
+      // Its creator died while setting it up: nobody can use it, so it goes.
       if (head) munmap(head, kDataOffset);
       close(fd);
-      if (create) {
-        shm_unlink(shm_name);
-        continue;
-      }
+      shm_unlink(shm_name);
+      if (create) continue;
       SetLastError(ERROR_FILE_NOT_FOUND);
       return nullptr;
     }
@@ -216,7 +209,7 @@ std::unique_ptr<NamedSegment> NamedSegment::Open(SegmentKind kind, const char* n
     }
     segment->length_ = kDataOffset + header->data_size;
     munmap(head, kDataOffset);
-    void* base = Wait_For_Size(fd, segment->length_) ? Map(fd, segment->length_) : nullptr;
+    void* base = Map(fd, segment->length_);
     close(fd);
     if (!base) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "child_process.h"
+#include "named_segment.h"
 
 namespace {
 
@@ -192,6 +197,75 @@ TEST(CriticalSectionTest, IsRecursiveAndExcludesOtherThreads) {
   }).join();
   EXPECT_TRUE(other_entered);
   DeleteCriticalSection(&section);
+}
+
+}  // namespace
+
+namespace {
+
+// A named section opened by this process, with its set-up step given by the test.
+std::unique_ptr<sys::NamedSegment> Open_Section(const std::string& name, bool* existed,
+                                                const std::function<void(void*)>& set_up) {
+  return sys::NamedSegment::Open(sys::SegmentKind::kSection, name.c_str(), 64, true, set_up, existed);
+}
+
+// A creator that dies while setting a name up is known dead at once: the next process sets the
+// name up afresh without waiting for any timeout.
+TEST(NamedObjectSetUpTest, ACreatorKilledDuringSetUpIsReplacedAtOnce) {
+  const std::string name = Unique_Name("KilledCreator");
+  ChildProcess creator([&](ChildProcess& self) {
+    bool existed = false;
+    Open_Section(name, &existed, [&](void*) {
+      self.Signal();
+      pause();
+    });
+    return 0;
+  });
+  ASSERT_TRUE(creator.Wait_For_Signal());
+  creator.Kill();
+  EXPECT_EQ(-1, creator.Exit_Code());
+  const auto start = std::chrono::steady_clock::now();
+  bool existed = true;
+  auto segment = Open_Section(name, &existed, [](void* data) { std::memcpy(data, "fresh", 6); });
+  ASSERT_NE(nullptr, segment);
+  EXPECT_FALSE(existed);
+  EXPECT_STREQ("fresh", static_cast<const char*>(segment->Data()));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "no set-up timeout was waited";
+}
+
+// A creator that is only stopped while setting a name up is waited for, however long: the
+// object it finishes is the one every later opener shares.
+TEST(NamedObjectSetUpTest, AStoppedCreatorIsWaitedForAndItsObjectShared) {
+  const std::string name = Unique_Name("StoppedCreator");
+  ChildProcess creator([&](ChildProcess& self) {
+    bool existed = false;
+    auto segment = Open_Section(name, &existed, [&](void* data) {
+      self.Signal();
+      self.Wait_For_Signal();
+      std::memcpy(data, "creator", 8);
+    });
+    self.Signal();
+    pause();
+    return 0;
+  });
+  ASSERT_TRUE(creator.Wait_For_Signal());
+  ASSERT_EQ(0, kill(creator.Pid(), SIGSTOP));
+  std::atomic<bool> opened{false};
+  bool existed = false;
+  std::unique_ptr<sys::NamedSegment> segment;
+  std::thread opener([&] {
+    segment = Open_Section(name, &existed, [](void* data) { std::memcpy(data, "usurper", 8); });
+    opened = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // longer than any set-up timeout was
+  EXPECT_FALSE(opened) << "a live creator's set-up was not waited for";
+  ASSERT_EQ(0, kill(creator.Pid(), SIGCONT));
+  creator.Signal();
+  opener.join();
+  ASSERT_NE(nullptr, segment);
+  EXPECT_TRUE(existed);
+  EXPECT_STREQ("creator", static_cast<const char*>(segment->Data()));
+  EXPECT_TRUE(creator.Wait_For_Signal());
 }
 
 }  // namespace

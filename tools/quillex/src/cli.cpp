@@ -14,6 +14,7 @@
 #include "browser/page_loader.h"
 #include "browser/url.h"
 #include "browser/web_browser.h"
+#include "input_file.h"
 #include "kb_commands.h"
 #include "pagewright/pagewright.h"
 #include "usage_error.h"
@@ -116,15 +117,7 @@ IndexOptions Parse_Index_Options(const std::vector<std::string>& args) {
 
 // The file's text as single-byte text: UTF-8 converted, anything else taken as it is.
 std::string Read_Text_File(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) throw UsageError("cannot read '" + path + "': Is a directory");
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
-  if (!in && !in.eof()) {
-    const int error = errno;
-    throw UsageError("cannot read '" + path + "': " + (error ? std::strerror(error) : "read failed"));
-  }
+  const std::string bytes = Read_Input_File(path);
   return base::Is_Valid_Utf8(bytes) ? base::Utf8_To_Ansi(bytes) : bytes;
 }
 

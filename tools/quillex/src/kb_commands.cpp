@@ -14,6 +14,7 @@
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/strings.h"
+#include "input_file.h"
 #include "kb_input.h"
 #include "ledgerform/criteria.h"
 #include "ledgerform/entry.h"
@@ -128,14 +129,7 @@ std::string Line(std::string_view text) {
   return line;
 }
 
-std::string Read_File(const std::string& path) {
-  if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError("cannot read '" + path + "'");
-  std::string bytes(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) throw UsageError("cannot read '" + path + "'");
-  return bytes;
-}
+std::string Read_File(const std::string& path) { return Read_Input_File(path, true); }
 
 ULONG Parse_Id(const std::string& text) {
   return static_cast<ULONG>(kb::Parse_Number(text, 1, 0xFFFFFFFF, "an entry ID"));

@@ -55,15 +55,20 @@ void Create_Folder_Of(const std::string& path) {
 void Load_Dictionaries(wordlight::DictionarySet& set, UserFiles& files) {
   const std::string path = files.paths.Get_User_Dictionaries_File();
   if (!File_Exists(path)) return;
-  if (!set.Load_Dictionaries(path, files.dict_lock))
-    throw UsageError("cannot read the dictionaries file '" + path + "' (damaged, of another version, or locked)");
+  if (const wordlight::FileResult result = set.Load_Dictionaries(path, files.dict_lock); !result)
+    throw UsageError("the dictionaries file '" + path + "' " + result.Describe());
 }
 
-void Save_Dictionaries(const wordlight::DictionarySet& set, UserFiles& files) {
+// Applies the change to the dictionaries file as it is on disk, under the lock throughout.
+void Modify_Dictionaries(UserFiles& files, const std::function<void(wordlight::DictionarySet&)>& change) {
   const std::string path = files.paths.Get_User_Dictionaries_File();
   Create_Folder_Of(path);
-  if (!set.Save_Dictionaries(path, files.dict_lock))
-    throw UsageError("could not save the dictionaries to '" + path + "'");
+  wordlight::DictionarySet set;
+  const wordlight::FileResult result = set.Modify_Dictionaries_File(path, files.dict_lock, [&](auto& on_disk) {
+    change(on_disk);
+    return true;
+  });
+  if (!result) throw UsageError("the dictionaries file '" + path + "' " + result.Describe());
 }
 
 // The rows of the word list, kept in memory for printing.
@@ -160,42 +165,22 @@ void Need_Arguments(const std::vector<std::string>& args, size_t count, const ch
 
 }  // namespace
 
-int Run_Dict(const std::vector<std::string>& args, std::ostream& out) {
-  Need_Arguments(args, 2, "dict list|show|new|add|remove|delete|ignore ...");
+namespace {
+
+// The dictionary a command names: a user dictionary, or the ignored words by their name.
+wordlight::Dictionary& Named(wordlight::DictionarySet& set, const std::string& name) {
+  if (wordlight::Dictionary* found = set.Find(name)) return *found;
+  if (base::Compare_No_Case(name, set.Get_Ignored().Get_Name()) == 0) return set.Get_Ignored();
+  throw UsageError("no dictionary named '" + name + "'");
+}
+
+// The change a dict command makes; its arguments were checked before.
+void Apply_Dict_Command(wordlight::DictionarySet& set, const std::vector<std::string>& args) {
   const std::string& command = args[1];
-  UserFiles files;
-  wordlight::DictionarySet set;
-  Load_Dictionaries(set, files);
-
-  // The dictionary a command names: a user dictionary, or the ignored words by their name.
-  auto named = [&](const std::string& name) -> wordlight::Dictionary& {
-    if (wordlight::Dictionary* found = set.Find(name)) return *found;
-    if (base::Compare_No_Case(name, set.Get_Ignored().Get_Name()) == 0) return set.Get_Ignored();
-    throw UsageError("no dictionary named '" + name + "'");
-  };
-
-  if (command == "list") {
-    Need_Arguments(args, 2, "dict list");
-    std::string listing;
-    for (size_t i = 0; i < set.Count(); ++i)
-      listing += set.Get(i).Get_Name() + "\t" + std::to_string(set.Get(i).Word_Count()) + "\n";
-    out << listing;
-    return 0;
-  }
-  if (command == "show") {
-    Need_Arguments(args, 3, "dict show NAME");
-    std::string listing;
-    for (const std::string& word : named(args[2]).Get_Words()) listing += word + "\n";
-    out << listing;
-    return 0;
-  }
   if (command == "new") {
-    Need_Arguments(args, 3, "dict new NAME [WORD...]");
-    if (args[2].empty()) throw UsageError("a dictionary needs a name");
     if (!set.New_Dictionary(args[2], Words_From(args, 3))) throw UsageError(wordlight::kDuplicateDictionaryMessage);
   } else if (command == "add" || command == "remove") {
-    Need_Arguments(args, 4, command == "add" ? "dict add NAME WORD..." : "dict remove NAME WORD...");
-    wordlight::Dictionary& dictionary = named(args[2]);
+    wordlight::Dictionary& dictionary = Named(set, args[2]);
     for (const std::string& word : Words_From(args, 3)) {
       if (command == "add")
         wordlight::DictionarySet::Add_Word_To(dictionary, word);
@@ -203,17 +188,48 @@ int Run_Dict(const std::vector<std::string>& args, std::ostream& out) {
         dictionary.Remove_Word(base::Ascii_Lower(word));
     }
   } else if (command == "delete") {
-    Need_Arguments(args, 3, "dict delete NAME");
     wordlight::Dictionary* doomed = set.Find(args[2]);
     if (!doomed) throw UsageError("no user dictionary named '" + args[2] + "'");
     set.Remove_Dictionary(*doomed);
   } else if (command == "ignore") {
-    Need_Arguments(args, 3, "dict ignore WORD...");
     for (const std::string& word : Words_From(args, 2)) set.Ignore_Word(word);
+  }
+}
+
+}  // namespace
+
+int Run_Dict(const std::vector<std::string>& args, std::ostream& out) {
+  Need_Arguments(args, 2, "dict list|show|new|add|remove|delete|ignore ...");
+  const std::string& command = args[1];
+  UserFiles files;
+
+  if (command == "list" || command == "show") {
+    Need_Arguments(args, command == "list" ? 2 : 3, command == "list" ? "dict list" : "dict show NAME");
+    wordlight::DictionarySet set;
+    Load_Dictionaries(set, files);
+    std::string listing;
+    if (command == "list") {
+      for (size_t i = 0; i < set.Count(); ++i)
+        listing += set.Get(i).Get_Name() + "\t" + std::to_string(set.Get(i).Word_Count()) + "\n";
+    } else {
+      for (const std::string& word : Named(set, args[2]).Get_Words()) listing += word + "\n";
+    }
+    out << listing;
+    return 0;
+  }
+  if (command == "new") {
+    Need_Arguments(args, 3, "dict new NAME [WORD...]");
+    if (args[2].empty()) throw UsageError("a dictionary needs a name");
+  } else if (command == "add" || command == "remove") {
+    Need_Arguments(args, 4, command == "add" ? "dict add NAME WORD..." : "dict remove NAME WORD...");
+  } else if (command == "delete") {
+    Need_Arguments(args, 3, "dict delete NAME");
+  } else if (command == "ignore") {
+    Need_Arguments(args, 3, "dict ignore WORD...");
   } else {
     throw UsageError("unknown dict command '" + command + "'");
   }
-  Save_Dictionaries(set, files);
+  Modify_Dictionaries(files, [&](wordlight::DictionarySet& set) { Apply_Dict_Command(set, args); });
   return 0;
 }
 
@@ -247,7 +263,8 @@ template <class Set>
 auto Colour_Setter(Set set) {
   return [set](wordlight::Preferences& p, const std::string& text) {
     const std::optional<int64_t> value = Parse_Number(text);
-    if (!value || *value < 0 || *value > 0x00FFFFFF) return false;
+    if (!value || *value < 0 || *value > 0xFFFFFFFF || !wordlight::Is_Valid_Colour(static_cast<COLORREF>(*value)))
+      return false;
     (p.*set)(static_cast<COLORREF>(*value));
     return true;
   };
@@ -263,10 +280,10 @@ auto Bool_Setter(Set set) {
 }
 
 template <class Set>
-auto Range_Setter(Set set, int64_t low, int64_t high) {
-  return [set, low, high](wordlight::Preferences& p, const std::string& text) {
+auto Number_Setter(Set set, bool (*valid)(int32_t)) {
+  return [set, valid](wordlight::Preferences& p, const std::string& text) {
     const std::optional<int64_t> value = Parse_Number(text);
-    if (!value || *value < low || *value > high) return false;
+    if (!value || *value < INT32_MIN || *value > INT32_MAX || !valid(static_cast<int32_t>(*value))) return false;
     (p.*set)(static_cast<int32_t>(*value));
     return true;
   };
@@ -280,8 +297,12 @@ auto Font_Setter(Set set) {
     if (first == std::string::npos || first == 0 || first >= 32) return false;
     const std::optional<int64_t> height = Parse_Number(text.substr(first + 1, second - first - 1));
     const std::optional<int64_t> weight = Parse_Number(text.substr(second + 1));
-    if (!height || !weight || *height < -1000 || *height > 1000 || *weight < 0 || *weight > 1000) return false;
-    (p.*set)(wordlight::Make_Font(static_cast<LONG>(*height), static_cast<LONG>(*weight), text.substr(0, first)));
+    if (!height || !weight || *height < INT32_MIN || *height > INT32_MAX || *weight < INT32_MIN || *weight > INT32_MAX)
+      return false;
+    const wordlight::FontDescription font =
+        wordlight::Make_Font(static_cast<LONG>(*height), static_cast<LONG>(*weight), text.substr(0, first));
+    if (!wordlight::Is_Valid_Font(font)) return false;
+    (p.*set)(font);
     return true;
   };
 }
@@ -311,13 +332,13 @@ std::vector<PreferenceField> Preference_Fields() {
       {"single_click_on_context", [](const P& p) { return Show_Bool(p.Single_Click_On_Context()); },
        Bool_Setter(SetBool(&P::Single_Click_On_Context))},
       {"words_before", [](const P& p) { return std::to_string(p.Words_Before()); },
-       Range_Setter(SetNumber(&P::Words_Before), 1, 10)},
+       Number_Setter(SetNumber(&P::Words_Before), wordlight::Is_Valid_Context_Words)},
       {"words_after", [](const P& p) { return std::to_string(p.Words_After()); },
-       Range_Setter(SetNumber(&P::Words_After), 1, 10)},
+       Number_Setter(SetNumber(&P::Words_After), wordlight::Is_Valid_Context_Words)},
       {"initial_sort_column", [](const P& p) { return std::to_string(p.Initial_Sort_Column()); },
-       Range_Setter(SetNumber(&P::Initial_Sort_Column), 0, 1)},
+       Number_Setter(SetNumber(&P::Initial_Sort_Column), wordlight::Is_Valid_Sort_Value)},
       {"initial_sort_order", [](const P& p) { return std::to_string(p.Initial_Sort_Order()); },
-       Range_Setter(SetNumber(&P::Initial_Sort_Order), 0, 1)},
+       Number_Setter(SetNumber(&P::Initial_Sort_Order), wordlight::Is_Valid_Sort_Value)},
   };
 }
 
@@ -327,13 +348,17 @@ int Run_Prefs(const std::vector<std::string>& args, std::ostream& out) {
   Need_Arguments(args, 2, "prefs show | prefs set FIELD VALUE");
   UserFiles files;
   const std::string path = files.paths.Get_User_Preferences_File();
-  wordlight::Preferences record;
-  if (File_Exists(path) && !wordlight::Load_Preferences(record, path, files.prefs_lock))
-    throw UsageError("cannot read the preferences file '" + path + "' (damaged, of another version, or locked)");
   const std::vector<PreferenceField> fields = Preference_Fields();
+  wordlight::Preferences record;
+  auto refuse = [&](const wordlight::FileResult& result) {
+    throw UsageError("the preferences file '" + path + "' " + result.Describe());
+  };
 
   if (args[1] == "show") {
     if (args.size() != 2) throw UsageError("usage: quillex prefs show");
+    if (File_Exists(path))
+      if (const wordlight::FileResult result = wordlight::Load_Preferences(record, path, files.prefs_lock); !result)
+        refuse(result);
     std::string listing;
     for (const PreferenceField& field : fields) listing += std::string(field.name) + "\t" + field.show(record) + "\n";
     out << listing;
@@ -343,10 +368,13 @@ int Run_Prefs(const std::vector<std::string>& args, std::ostream& out) {
   if (args.size() != 4) throw UsageError("usage: quillex prefs set FIELD VALUE");
   const auto field = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return args[2] == f.name; });
   if (field == fields.end()) throw UsageError("unknown preference '" + args[2] + "'");
-  if (!field->set(record, args[3])) throw UsageError("bad value '" + args[3] + "' for " + args[2]);
+  // The value is checked before the file is touched, and set again on what the file holds.
+  wordlight::Preferences checked;
+  if (!field->set(checked, args[3])) throw UsageError("bad value '" + args[3] + "' for " + args[2]);
   Create_Folder_Of(path);
-  if (!wordlight::Save_Preferences(record, path, files.prefs_lock))
-    throw UsageError("could not save the preferences to '" + path + "'");
+  const wordlight::FileResult result = wordlight::Modify_Preferences_File(
+      record, path, files.prefs_lock, [&](wordlight::Preferences& on_disk) { return field->set(on_disk, args[3]); });
+  if (!result) refuse(result);
   return 0;
 }
 

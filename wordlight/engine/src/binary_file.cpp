@@ -1,5 +1,12 @@
 #include "binary_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/files.h"
+
 namespace wordlight {
 
 bool ByteReader::Read_Bytes(size_t count, std::string_view& out) {
@@ -66,6 +73,23 @@ void ByteWriter::Write_Counted_String(std::string_view text) {
     Write_U32(static_cast<uint32_t>(length));
   }
   out_.append(text);
+}
+
+FileResult Read_Locked_File(const std::string& path, bool* missing, std::string& bytes) {
+  if (missing) {
+    *missing = ::access(path.c_str(), F_OK) != 0 && errno == ENOENT;
+    if (*missing) return {};
+  }
+  std::string why;
+  std::optional<std::string> read = base::Read_Whole_File(path, false, &why);
+  if (!read) return {FileStatus::kUnreadable, why};
+  bytes = std::move(*read);
+  return {};
+}
+
+FileResult Write_Locked_File(const std::string& path, std::string_view bytes) {
+  if (base::Write_File_Atomically(path, bytes, 0600)) return {};
+  return {FileStatus::kNotSaved, std::strerror(errno)};
 }
 
 }  // namespace wordlight

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "wordlight/file_result.h"
+
 namespace wordlight {
 
 // Reads fields from a file's bytes. Every read checks what remains first and fails without
@@ -37,5 +39,11 @@ class ByteWriter {
  private:
   std::string out_;
 };
+
+// A shared file's bytes, read while its lock is held. When missing is given, a file that does
+// not exist is not an error: missing says so and bytes stay empty.
+FileResult Read_Locked_File(const std::string& path, bool* missing, std::string& bytes);
+// Replaces the file atomically with the bytes (mode 0600).
+FileResult Write_Locked_File(const std::string& path, std::string_view bytes);
 
 }  // namespace wordlight

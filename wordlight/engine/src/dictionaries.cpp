@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/strings.h"
-#include "base/files.h"
 #include "binary_file.h"
 
 namespace wordlight {
@@ -97,35 +96,73 @@ std::string DictionarySet::Serialize() const {
   return out.Bytes();
 }
 
-bool DictionarySet::Parse(std::string_view bytes) {
+FileResult DictionarySet::Parse(std::string_view bytes) {
   Remove_All_Dictionaries();
   ByteReader in(bytes);
   std::string_view key;
   uint32_t major, minor;
-  if (!in.Read_Bytes(kDictKey.size(), key) || key != kDictKey || !in.Read_U32(major) || !in.Read_U32(minor) ||
-      major != 1 || minor != 0)
-    return false;
-  if (!Read_Record(in, ignored_)) return false;
+  if (!in.Read_Bytes(kDictKey.size(), key) || key != kDictKey) return {FileStatus::kDamaged};
+  if (!in.Read_U32(major) || !in.Read_U32(minor)) return {FileStatus::kDamaged};
+  if (major != 1 || minor != 0) return {FileStatus::kOtherVersion};
+  if (!Read_Record(in, ignored_)) return {FileStatus::kDamaged};
   uint32_t count;
-  if (!in.Read_U32(count)) return false;
+  if (!in.Read_U32(count)) return {FileStatus::kDamaged};
   for (uint32_t i = 0; i < count; ++i) {
     Dictionary dictionary;
-    if (!Read_Record(in, dictionary)) return false;
+    if (!Read_Record(in, dictionary)) return {FileStatus::kDamaged};
     Add_Dictionary(dictionary);
   }
-  return true;
+  if (in.Remaining() != 0) return {FileStatus::kDamaged};
+  return {};
 }
 
-bool DictionarySet::Load_Dictionaries(const std::string& path, FileLock& lock) {
+FileResult DictionarySet::Load_Dictionaries(const std::string& path, FileLock& lock) {
   FileLockHolder held(lock, kFileLockWaitMs);
-  if (!held.Owned()) return false;
-  const std::optional<std::string> bytes = base::Read_Whole_File(path);
-  return bytes && Parse(*bytes);
+  if (!held.Owned()) return {FileStatus::kLocked};
+  std::string bytes;
+  FileResult result = Read_Locked_File(path, nullptr, bytes);
+  return result ? Parse(bytes) : result;
 }
 
-bool DictionarySet::Save_Dictionaries(const std::string& path, FileLock& lock) const {
+FileResult DictionarySet::Save_Dictionaries(const std::string& path, FileLock& lock) const {
   FileLockHolder held(lock, kFileLockWaitMs);
-  return held.Owned() && base::Write_File_Atomically(path, Serialize());
+  if (!held.Owned()) return {FileStatus::kLocked};
+  return Write_Locked_File(path, Serialize());
+}
+
+FileResult DictionarySet::Modify_Dictionaries_File(const std::string& path, FileLock& lock,
+                                                   const std::function<bool(DictionarySet&)>& change) {
+  FileLockHolder held(lock, kFileLockWaitMs);
+  if (!held.Owned()) return {FileStatus::kLocked};
+  std::string bytes;
+  bool missing = false;
+  if (FileResult read = Read_Locked_File(path, &missing, bytes); !read) return read;
+  // Parsing adds to the ignored words, so the set starts empty.
+  Remove_All_Dictionaries();
+  ignored_ = Dictionary(kIgnoredWordsName);
+  if (!missing)
+    if (FileResult parsed = Parse(bytes); !parsed) return parsed;
+  if (!change(*this)) return {};
+  return Write_Locked_File(path, Serialize());
+}
+
+void DictionarySet::Take_Contents_Of(const DictionarySet& other) {
+  ignored_ = other.ignored_;
+  std::vector<std::unique_ptr<Dictionary>> taken;
+  for (const auto& theirs : other.dictionaries_) {
+    const auto mine = std::find_if(dictionaries_.begin(), dictionaries_.end(), [&](const auto& held) {
+      return held && base::Compare_No_Case(held->Get_Name(), theirs->Get_Name()) == 0;
+    });
+    if (mine == dictionaries_.end()) {
+      taken.push_back(std::make_unique<Dictionary>(*theirs));
+    } else {
+      **mine = *theirs;
+      taken.push_back(std::move(*mine));
+    }
+  }
+  if (std::any_of(dictionaries_.begin(), dictionaries_.end(), [](const auto& held) { return held != nullptr; }))
+    ++generation_;
+  dictionaries_ = std::move(taken);
 }
 
 }  // namespace wordlight

@@ -68,10 +68,11 @@ bool Read_Font(ByteReader& in, FontDescription& font) {
   return true;
 }
 
+// A value the checks refuse leaves the field at its default.
 bool Read_Colour(ByteReader& in, Preferences& record, void (Preferences::*set)(COLORREF)) {
   uint32_t value;
   if (!in.Read_U32(value)) return false;
-  (record.*set)(value);
+  if (Is_Valid_Colour(value)) (record.*set)(value);
   return true;
 }
 
@@ -82,28 +83,39 @@ bool Read_Flag(ByteReader& in, Preferences& record, void (Preferences::*set)(boo
   return true;
 }
 
-bool Read_Number(ByteReader& in, Preferences& record, void (Preferences::*set)(int32_t)) {
+bool Read_Sort_Value(ByteReader& in, Preferences& record, void (Preferences::*set)(int32_t)) {
   int32_t value;
   if (!in.Read_I32(value)) return false;
-  (record.*set)(value);
+  if (Is_Valid_Sort_Value(value)) (record.*set)(value);
   return true;
 }
 
 bool Read_Context_Words(ByteReader& in, Preferences& record, void (Preferences::*set)(int32_t)) {
   int32_t value;
   if (!in.Read_I32(value)) return false;
-  (record.*set)(value >= 1 && value <= 10 ? value : kDefaultContextWords);
+  (record.*set)(Is_Valid_Context_Words(value) ? value : kDefaultContextWords);
   return true;
 }
 
 bool Read_Font_Field(ByteReader& in, Preferences& record, void (Preferences::*set)(const FontDescription&)) {
   FontDescription font;
   if (!Read_Font(in, font)) return false;
-  (record.*set)(font);
+  if (Is_Valid_Font(font)) (record.*set)(font);
   return true;
 }
 
 }  // namespace
+
+bool Is_Valid_Colour(COLORREF colour) { return colour <= 0x00FFFFFF; }
+
+bool Is_Valid_Font(const FontDescription& font) {
+  return font.lfHeight >= -kMaxFontHeight && font.lfHeight <= kMaxFontHeight && font.lfWeight >= 0 &&
+         font.lfWeight <= kMaxFontWeight && std::memchr(font.lfFaceName, 0, sizeof font.lfFaceName) != nullptr;
+}
+
+bool Is_Valid_Context_Words(int32_t count) { return count >= kMinContextWords && count <= kMaxContextWords; }
+
+bool Is_Valid_Sort_Value(int32_t value) { return value == 0 || value == 1; }
 
 bool Same_Font(const FontDescription& a, const FontDescription& b) {
   return std::memcmp(&a, &b, sizeof(FontDescription)) == 0;
@@ -157,16 +169,25 @@ std::string Serialize_Preferences(const Preferences& record) {
   return out.Bytes();
 }
 
-bool Parse_Preferences(std::string_view bytes, Preferences& record) {
+FileResult Parse_Preferences(std::string_view bytes, Preferences& record) {
   ByteReader in(bytes);
+  std::string_view key;
+  uint32_t major, minor;
+  if (!in.Read_Bytes(kPreferencesKey.size(), key) || key != kPreferencesKey || !in.Read_U32(major) ||
+      !in.Read_U32(minor))
+    return {FileStatus::kDamaged};
+  if (major != kMajorVersion || minor != kMinorVersion) return {FileStatus::kOtherVersion};
   using P = Preferences;
-  return Read_Header(in, kPreferencesKey) && Read_Flag(in, record, &P::Show_Bar_Automatically) &&
-         Read_Colour(in, record, &P::List_Background) && Read_Colour(in, record, &P::List_Text_Colour) &&
-         Read_Colour(in, record, &P::Context_Background) && Read_Colour(in, record, &P::Context_Text_Colour) &&
-         Read_Font_Field(in, record, &P::List_Font) && Read_Font_Field(in, record, &P::Context_Font) &&
-         Read_Flag(in, record, &P::Single_Click_On_Word) && Read_Flag(in, record, &P::Single_Click_On_Context) &&
-         Read_Context_Words(in, record, &P::Words_Before) && Read_Context_Words(in, record, &P::Words_After) &&
-         Read_Number(in, record, &P::Initial_Sort_Column) && Read_Number(in, record, &P::Initial_Sort_Order);
+  const bool whole =
+      Read_Flag(in, record, &P::Show_Bar_Automatically) && Read_Colour(in, record, &P::List_Background) &&
+      Read_Colour(in, record, &P::List_Text_Colour) && Read_Colour(in, record, &P::Context_Background) &&
+      Read_Colour(in, record, &P::Context_Text_Colour) && Read_Font_Field(in, record, &P::List_Font) &&
+      Read_Font_Field(in, record, &P::Context_Font) && Read_Flag(in, record, &P::Single_Click_On_Word) &&
+      Read_Flag(in, record, &P::Single_Click_On_Context) && Read_Context_Words(in, record, &P::Words_Before) &&
+      Read_Context_Words(in, record, &P::Words_After) && Read_Sort_Value(in, record, &P::Initial_Sort_Column) &&
+      Read_Sort_Value(in, record, &P::Initial_Sort_Order);
+  if (!whole || in.Remaining() != 0) return {FileStatus::kDamaged};
+  return {};
 }
 
 std::string Serialize_Ui_State(const UiState& record) {
@@ -187,16 +208,31 @@ bool Parse_Ui_State(std::string_view bytes, UiState& record) {
          in.Read_I32(rect.top) && in.Read_I32(rect.right) && in.Read_I32(rect.bottom);
 }
 
-bool Load_Preferences(Preferences& record, const std::string& path, FileLock& lock) {
+FileResult Load_Preferences(Preferences& record, const std::string& path, FileLock& lock) {
   FileLockHolder held(lock, kFileLockWaitMs);
-  if (!held.Owned()) return false;
-  const std::optional<std::string> bytes = base::Read_Whole_File(path);
-  return bytes && Parse_Preferences(*bytes, record);
+  if (!held.Owned()) return {FileStatus::kLocked};
+  std::string bytes;
+  FileResult read = Read_Locked_File(path, nullptr, bytes);
+  return read ? Parse_Preferences(bytes, record) : read;
 }
 
-bool Save_Preferences(const Preferences& record, const std::string& path, FileLock& lock) {
+FileResult Save_Preferences(const Preferences& record, const std::string& path, FileLock& lock) {
   FileLockHolder held(lock, kFileLockWaitMs);
-  return held.Owned() && base::Write_File_Atomically(path, Serialize_Preferences(record));
+  if (!held.Owned()) return {FileStatus::kLocked};
+  return Write_Locked_File(path, Serialize_Preferences(record));
+}
+
+FileResult Modify_Preferences_File(Preferences& record, const std::string& path, FileLock& lock,
+                                   const std::function<bool(Preferences&)>& change) {
+  FileLockHolder held(lock, kFileLockWaitMs);
+  if (!held.Owned()) return {FileStatus::kLocked};
+  std::string bytes;
+  bool missing = false;
+  if (FileResult read = Read_Locked_File(path, &missing, bytes); !read) return read;
+  if (!missing)
+    if (FileResult parsed = Parse_Preferences(bytes, record); !parsed) return parsed;
+  if (!change(record)) return {};
+  return Write_Locked_File(path, Serialize_Preferences(record));
 }
 
 bool Load_Ui_State(UiState& record, const std::string& path) {
@@ -205,7 +241,7 @@ bool Load_Ui_State(UiState& record, const std::string& path) {
 }
 
 bool Save_Ui_State(const UiState& record, const std::string& path) {
-  return base::Write_File_Atomically(path, Serialize_Ui_State(record));
+  return base::Write_File_Atomically(path, Serialize_Ui_State(record), 0600);
 }
 
 void Apply_Preferences(PreferencesWindow& window, Preferences& current, const Preferences& next, bool save) {

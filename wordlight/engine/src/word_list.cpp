@@ -161,15 +161,23 @@ void WordList::Stop_Using_Dictionary() {
 void WordList::Ignore_Word(int row, const std::string& word) {
   dictionaries_.Ignore_Word(word);
   view_.Delete_Row(row);
-  Save_Dictionaries();
+  Save_Change([&](DictionarySet& set) {
+    set.Ignore_Word(word);
+    return true;
+  });
 }
 
 void WordList::Add_Word_To_Dictionary(size_t i, const std::string& word) {
   if (i >= dictionaries_.Count()) return;
+  const std::string name = dictionaries_.Get(i).Get_Name();
   DictionarySet::Add_Word_To(dictionaries_.Get(i), word);
-  Save_Dictionaries();
   Assess_Relevancy();
   Set_Tooltip();
+  Save_Change([&](DictionarySet& set) {
+    Dictionary* on_disk = set.Find(name);
+    if (on_disk) DictionarySet::Add_Word_To(*on_disk, word);
+    return on_disk != nullptr;
+  });
 }
 
 bool WordList::Add_New_Dictionary(const Dictionary& dictionary) {
@@ -177,20 +185,29 @@ bool WordList::Add_New_Dictionary(const Dictionary& dictionary) {
   dictionaries_.Add_Dictionary(dictionary);
   Assess_Relevancy();
   Set_Tooltip();
-  Save_Dictionaries();
+  Save_Change([&](DictionarySet& set) {
+    if (set.Find(dictionary.Get_Name())) return false;
+    set.Add_Dictionary(dictionary);
+    return true;
+  });
   return true;
 }
 
 void WordList::Delete_Dictionary(size_t i) {
   if (i >= dictionaries_.Count()) return;
   const Dictionary& doomed = dictionaries_.Get(i);
+  const std::string name = doomed.Get_Name();
   const bool was_in_use = in_use_ == &doomed;
   if (was_in_use) in_use_ = nullptr;
   dictionaries_.Remove_Dictionary(doomed);
   if (was_in_use) Stop_Using_Dictionary();
   Assess_Relevancy();
   Set_Tooltip();
-  Save_Dictionaries();
+  Save_Change([&](DictionarySet& set) {
+    Dictionary* on_disk = set.Find(name);
+    if (on_disk) set.Remove_Dictionary(*on_disk);
+    return on_disk != nullptr;
+  });
 }
 
 void WordList::Dictionary_Words_Edited(const Dictionary& dictionary) {
@@ -203,7 +220,16 @@ void WordList::Dictionary_Words_Edited(const Dictionary& dictionary) {
   }
   Assess_Relevancy();
   Set_Tooltip();
-  Save_Dictionaries();
+  // The edited words replace that dictionary's words on disk; one deleted meanwhile comes back.
+  const bool ignored = dictionaries_.Is_Ignored(dictionary);
+  const Dictionary edited = dictionary;
+  Save_Change([&](DictionarySet& set) {
+    Dictionary* on_disk = ignored ? &set.Get_Ignored() : set.Find(edited.Get_Name());
+    if (!on_disk) on_disk = &set.Add_Dictionary(Dictionary(edited.Get_Name()));
+    on_disk->Clear_Words();
+    edited.For_Each_Word([&](const std::string& word) { on_disk->Add_Word(word); });
+    return true;
+  });
 }
 
 bool WordList::Load_Dictionaries() {
@@ -222,13 +248,29 @@ void WordList::On_Dict_File_Changed() {
   if (loaded && file_.refresh_dialog) file_.refresh_dialog();
 }
 
-void WordList::Save_Dictionaries() {
-  if (file_.lock && dictionaries_.Save_Dictionaries(file_.path, *file_.lock)) {
+void WordList::Save_Change(const std::function<bool(DictionarySet&)>& change) {
+  // The change was made to the view's own set already; the file gets it applied to what it
+  // holds now, and the view takes that, so changes saved meanwhile by others appear too.
+  DictionarySet saved;
+  const FileResult result =
+      file_.lock ? saved.Modify_Dictionaries_File(file_.path, *file_.lock, change) : FileResult{FileStatus::kNotSaved};
+  if (result) {
+    if (saved.Serialize() != dictionaries_.Serialize()) Take_Dictionaries_Of(saved);
     if (file_.announce_own_save) file_.announce_own_save();
   } else if (file_.paths && file_.messages) {
     Report_Save_Failure(kDictionariesSaveFailure, *file_.paths, *file_.messages);
   }
   if (file_.refresh_dialog) file_.refresh_dialog();
+}
+
+void WordList::Take_Dictionaries_Of(const DictionarySet& saved) {
+  const std::string in_use = in_use_ ? in_use_->Get_Name() : std::string();
+  dictionaries_.Take_Contents_Of(saved);
+  const Dictionary* still = in_use_ ? dictionaries_.Find(in_use) : nullptr;
+  Reset_Word_List();
+  in_use_ = still;
+  Fill_Word_List();
+  Set_Tooltip();
 }
 
 }  // namespace wordlight

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 
 #include "test_files.h"
 
@@ -195,6 +196,58 @@ TEST(DictionariesStorage, LoadAndSaveHoldTheLockAndMissingFileChangesNothing) {
   EXPECT_EQ(Read_File(path), set.Serialize());
   lock.refuse = false;
   EXPECT_FALSE(set.Save_Dictionaries(folder.File("missing/dictionaries.bin"), lock));
+}
+
+// A change is applied to the file as it is, with the lock held from the read through the save;
+// a file that cannot be read whole is left as it is.
+TEST(DictionariesStorage, ModifyAppliesTheChangeToTheFileUnderOneHoldOfTheLock) {
+  ScratchFolder folder;
+  RecordingLock lock;
+  const std::string path = folder.File("dictionaries.bin");
+  DictionarySet mine;
+  auto add_plum = [&](DictionarySet& set) {
+    EXPECT_EQ(lock.held, 1);
+    Dictionary* fruit = set.Find("fruit");
+    if (fruit) DictionarySet::Add_Word_To(*fruit, "Plum");
+    return fruit != nullptr;
+  };
+  EXPECT_TRUE(mine.Modify_Dictionaries_File(path, lock, add_plum)) << "a missing file is an empty set";
+  EXPECT_FALSE(std::filesystem::exists(path)) << "a change that does nothing saves nothing";
+
+  DictionarySet other;
+  Fill(other);
+  ASSERT_TRUE(other.Save_Dictionaries(path, lock));
+  ASSERT_TRUE(mine.Modify_Dictionaries_File(path, lock, add_plum));
+  EXPECT_EQ(lock.held, 0);
+  EXPECT_EQ(Names(mine), (std::vector<std::string>{"Fruit", "Empty", "Long"}));
+  EXPECT_THAT(mine.Get_Ignored().Get_Words(), ElementsAre("and", "the"));
+  DictionarySet read;
+  ASSERT_TRUE(read.Load_Dictionaries(path, lock));
+  EXPECT_THAT(read.Find("Fruit")->Get_Words(), ElementsAre("apple", "pear", "plum"));
+
+  // Damage and trailing bytes are reported and the file kept; the whole part is still read.
+  Write_File(path, other.Serialize() + "x");
+  const FileResult trailing = mine.Modify_Dictionaries_File(path, lock, add_plum);
+  EXPECT_EQ(trailing.status, FileStatus::kDamaged);
+  EXPECT_EQ(Names(mine), (std::vector<std::string>{"Fruit", "Empty", "Long"}));
+  EXPECT_EQ(Read_File(path), other.Serialize() + "x");
+  lock.refuse = true;
+  EXPECT_EQ(mine.Modify_Dictionaries_File(path, lock, add_plum).Describe(),
+            "is locked by another process (waited 10 s)");
+}
+
+TEST(DictionariesStorage, TakingContentsKeepsTheObjectsOfDictionariesStillThere) {
+  DictionarySet set;
+  Fill(set);
+  Dictionary* fruit = set.Find("Fruit");
+  DictionarySet newer;
+  ASSERT_TRUE(newer.New_Dictionary("New", {"n"}));
+  ASSERT_TRUE(newer.New_Dictionary("FRUIT", {"kiwi"}));
+  const size_t generation = set.Get_Generation();
+  set.Take_Contents_Of(newer);
+  EXPECT_EQ(set.Serialize(), newer.Serialize());
+  EXPECT_EQ(set.Find("fruit"), fruit);
+  EXPECT_NE(set.Get_Generation(), generation) << "Empty and Long went";
 }
 
 // A mutex name of this test run, so that parallel test runs do not wait for each other.

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fake_window.h"
 #include "test_files.h"
@@ -30,6 +31,11 @@ struct RelevancyCase {
   RelevancyResults expected;
   std::string tooltip;
 };
+
+ino_t Inode_Of(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
 
 const std::string kRule = "\n------------------------------------\nRelevancy:\n";
 
@@ -112,6 +118,8 @@ class WordListTest : public ::testing::Test {
     access.refresh_dialog = [this] { events.push_back("dialog"); };
     return access;
   }
+  // The view's own set is what the file holds, as after the view's first reading.
+  void Save_Own_Set() { ASSERT_TRUE(list.Get_Dictionaries().Save_Dictionaries(folder.File("dictionaries.bin"), lock)); }
   ScratchFolder folder;
   RecordingLock lock;
   FakePaths paths;
@@ -180,6 +188,7 @@ TEST_F(WordListTest, DictionaryInUseNarrowsTheListButNotTheRelevancy) {
 
 TEST_F(WordListTest, IgnoringAWordDeletesItsRowSavesAndKeepsTheResults) {
   ASSERT_TRUE(list.Get_Dictionaries().New_Dictionary("Common", {"the"}));
+  Save_Own_Set();
   list.Fill_Word_List();
   const RelevancyResults before = list.Get_Results();
   ASSERT_FALSE(before.empty());
@@ -195,6 +204,7 @@ TEST_F(WordListTest, IgnoringAWordDeletesItsRowSavesAndKeepsTheResults) {
 
 TEST_F(WordListTest, AddingAWordReassessesKeepsTheRowsAndSavesEvenWhenPresent) {
   ASSERT_TRUE(list.Get_Dictionaries().New_Dictionary("Fruit", {}));
+  Save_Own_Set();
   list.Fill_Word_List();
   EXPECT_TRUE(list.Get_Results().empty());
   list.Add_Word_To_Dictionary(0, "Apple");
@@ -202,10 +212,12 @@ TEST_F(WordListTest, AddingAWordReassessesKeepsTheRowsAndSavesEvenWhenPresent) {
   EXPECT_EQ(view.rows.size(), 5u);
   EXPECT_EQ(view.tooltip, "Dictionary in use: none" + kRule + "Fruit : very high");
 
+  // A save replaces the file with a new one.
   const std::string file = Read_File(folder.File("dictionaries.bin"));
-  std::filesystem::remove(folder.File("dictionaries.bin"));
+  const auto saved_once = Inode_Of(folder.File("dictionaries.bin"));
   list.Add_Word_To_Dictionary(0, "apple");
   EXPECT_EQ(Read_File(folder.File("dictionaries.bin")), file);
+  EXPECT_NE(Inode_Of(folder.File("dictionaries.bin")), saved_once);
 }
 
 TEST_F(WordListTest, NewAndDeletedDictionariesUpdateTheListAndRefuseDuplicates) {
@@ -240,6 +252,31 @@ TEST_F(WordListTest, EditingTheDictionaryInUseRefillsAndKeepsItInUse) {
   list.Get_Dictionaries().Get_Ignored().Add_Word("pear");
   list.Dictionary_Words_Edited(list.Get_Dictionaries().Get_Ignored());
   EXPECT_THAT(view.Words(), ElementsAre("apple:10"));
+}
+
+// Another window or process saved a change the view has not read yet: the view's next command
+// is applied to the file as it is now, keeps that change and shows it.
+TEST_F(WordListTest, ACommandKeepsAChangeSavedMeanwhileByAnotherWriter) {
+  ASSERT_TRUE(list.Get_Dictionaries().New_Dictionary("Fruit", {"apple"}));
+  Save_Own_Set();
+  const Dictionary& fruit = list.Get_Dictionaries().Get(0);
+  list.Use_Dictionary(fruit);
+  {
+    DictionarySet other;
+    ASSERT_TRUE(other.Load_Dictionaries(folder.File("dictionaries.bin"), lock));
+    other.Ignore_Word("zebra");
+    ASSERT_TRUE(other.New_Dictionary("Years", {"1999"}));
+    ASSERT_TRUE(other.Save_Dictionaries(folder.File("dictionaries.bin"), lock));
+  }
+  list.Add_Word_To_Dictionary(0, "pear");
+  DictionarySet saved;
+  ASSERT_TRUE(saved.Load_Dictionaries(folder.File("dictionaries.bin"), lock));
+  EXPECT_THAT(saved.Find("Fruit")->Get_Words(), ElementsAre("apple", "pear"));
+  EXPECT_TRUE(saved.Get_Ignored().Has_Word("zebra"));
+  EXPECT_EQ(list.Get_Dictionaries().Serialize(), saved.Serialize());
+  EXPECT_EQ(list.Get_Dictionary_In_Use(), &fruit) << "the dictionary in use is still there";
+  EXPECT_THAT(view.Words(), ElementsAre("apple:10", "pear:4"));
+  EXPECT_THAT(events, ElementsAre("announce", "dialog"));
 }
 
 TEST_F(WordListTest, FailedSaveIsReportedAndTheDialogStillRefreshed) {

@@ -10,13 +10,9 @@
 #include <string>
 
 #include "base/windef.h"
+#include "system/runtime_folder.h"
 
 namespace sys {
-
-// $QUILLEX_RUNTIME_DIR when set, else $XDG_RUNTIME_DIR/quillex, else /tmp/quillex-<uid>;
-// created with mode 0700 and refused when another user owns it or others may enter it.
-// Empty when no such folder can be had.
-std::string Runtime_Folder();
 
 // Starts listening and installs the transport; true when running (also when it already was).
 bool Start_Message_Transport();

@@ -3,12 +3,14 @@
 // per-user file that every window of every process reads and writes under a cross-process lock.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "wordlight/file_result.h"
 #include "wordlight/user_files.h"
 
 namespace wordlight {
@@ -93,16 +95,29 @@ class DictionarySet {
 
   // The file's bytes for the set, and the set read from a file's bytes. Reading deletes the
   // user dictionaries first, renames the ignored words and adds to them, and appends each user
-  // dictionary once it has been read whole; a wrong key or version or any damage stops it there
-  // with false.
+  // dictionary once it has been read whole; a wrong key or version or any damage (bytes after
+  // the last dictionary included) stops it there, keeping what was read.
   std::string Serialize() const;
-  bool Parse(std::string_view bytes);
+  FileResult Parse(std::string_view bytes);
 
   // Both hold the lock for the whole read or write and fail without it (within
   // kFileLockWaitMs). A file that cannot be opened fails before anything is changed; saves
   // replace the file atomically.
-  bool Load_Dictionaries(const std::string& path, FileLock& lock);
-  bool Save_Dictionaries(const std::string& path, FileLock& lock) const;
+  FileResult Load_Dictionaries(const std::string& path, FileLock& lock);
+  FileResult Save_Dictionaries(const std::string& path, FileLock& lock) const;
+
+  // The one way to change the shared file: holding the lock from the read through the save,
+  // reads the file into this set (a missing file is an empty set), applies the change and saves,
+  // so that whatever another window or process saved meanwhile is kept. A file that cannot be
+  // read whole is left as it is. A change that returns false saves nothing. Exceptions from
+  // the change pass through with the lock released and the file untouched.
+  FileResult Modify_Dictionaries_File(const std::string& path, FileLock& lock,
+                                      const std::function<bool(DictionarySet&)>& change);
+
+  // Makes this set a copy of the other while keeping its own Dictionary objects for the user
+  // dictionaries whose names are still there, so references to those stay good; the
+  // generation grows when any user dictionary went.
+  void Take_Contents_Of(const DictionarySet& other);
 
  private:
   Dictionary ignored_;

@@ -4,11 +4,13 @@
 // cross-process lock, and the 43-byte UI-state file, written when the add-on unloads.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "base/windef.h"
 #include "gdi/wingdi.h"
+#include "wordlight/file_result.h"
 #include "wordlight/user_files.h"
 #include "wordlight/word_table.h"
 
@@ -82,18 +84,40 @@ struct UiState {
 inline constexpr size_t kPreferencesFileSize = 184;
 inline constexpr size_t kUiStateFileSize = 43;
 
+// The values a preference may take. The file reader and every writer (the preferences dialog,
+// `quillex prefs set`) check them with these same functions.
+inline constexpr int32_t kMinContextWords = 1;
+inline constexpr int32_t kMaxContextWords = 10;
+inline constexpr LONG kMaxFontHeight = 1000;  // either sign: negative heights are the em size
+inline constexpr LONG kMaxFontWeight = 1000;
+// 0x00BBGGRR: the top byte is 0.
+bool Is_Valid_Colour(COLORREF colour);
+// Height within +-kMaxFontHeight, weight 0..kMaxFontWeight, a face name ended within its field.
+bool Is_Valid_Font(const FontDescription& font);
+bool Is_Valid_Context_Words(int32_t count);
+// Sort column and order are 0 or 1.
+bool Is_Valid_Sort_Value(int32_t value);
+
 // The file's bytes for a record, and the record read from a file's bytes. Reading stops at the
 // first field that is missing or at a wrong key or version, keeps the fields read before it,
-// and returns false; words before and after outside 1..10 read as 5.
+// and fails; bytes after the last field are damage too. A value the checks above refuse reads
+// as that field's default (words before and after outside 1..10 read as 5), as the bar would
+// never use it.
 std::string Serialize_Preferences(const Preferences& record);
-bool Parse_Preferences(std::string_view bytes, Preferences& record);
+FileResult Parse_Preferences(std::string_view bytes, Preferences& record);
 std::string Serialize_Ui_State(const UiState& record);
 bool Parse_Ui_State(std::string_view bytes, UiState& record);
 
 // Both preference-file operations hold the lock for the whole read or write; without it
 // (within kFileLockWaitMs) they fail. Saves replace the file atomically.
-bool Load_Preferences(Preferences& record, const std::string& path, FileLock& lock);
-bool Save_Preferences(const Preferences& record, const std::string& path, FileLock& lock);
+FileResult Load_Preferences(Preferences& record, const std::string& path, FileLock& lock);
+FileResult Save_Preferences(const Preferences& record, const std::string& path, FileLock& lock);
+// The one way to change the shared file: holding the lock from the read through the save, reads
+// the file into the record (a missing file leaves the record as it is), applies the change and
+// saves, so that a change another window or process saved meanwhile is kept. A file that cannot
+// be read whole is left as it is; a change that returns false saves nothing.
+FileResult Modify_Preferences_File(Preferences& record, const std::string& path, FileLock& lock,
+                                   const std::function<bool(Preferences&)>& change);
 // The UI-state file has no lock: the last process to unload writes it.
 bool Load_Ui_State(UiState& record, const std::string& path);
 bool Save_Ui_State(const UiState& record, const std::string& path);

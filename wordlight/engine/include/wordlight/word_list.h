@@ -113,7 +113,9 @@ class WordList {
 
  private:
   void Set_Tooltip();
-  void Save_Dictionaries();
+  // Saves a change the view made to its own set, applied to the file as it is now.
+  void Save_Change(const std::function<bool(DictionarySet&)>& change);
+  void Take_Dictionaries_Of(const DictionarySet& saved);
 
   IndexViewList& view_;
   IndexWindow& window_;
