@@ -41,3 +41,26 @@ function(quillex_version_record target version)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/platform/system/include"
                                                "${PROJECT_SOURCE_DIR}/platform/base/include")
 endfunction()
+
+# quillex_resources(TARGET SCRIPT)
+#   Compiles the module's resource script with quillex_rc into a source of the target, which then
+#   carries its resources: FindResource and the loaders find them through the module's handle
+#   (system/resource.h). Headers the script includes are looked for beside it. A static library's
+#   table is kept by every program that links the library and counts as the program's.
+function(quillex_resources target script)
+  get_filename_component(script "${script}" ABSOLUTE)
+  set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp")
+  string(MAKE_C_IDENTIFIER "quillex_resources_${target}" symbol)
+  add_custom_command(OUTPUT "${output}"
+    COMMAND quillex_rc "${script}" "${output}" ${symbol} --depfile "${output}.d"
+    DEPENDS quillex_rc "${script}"
+    DEPFILE "${output}.d"
+    COMMENT "Compiling resource script ${script}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${output}")
+  target_link_libraries(${target} PRIVATE quillex_system)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    target_link_options(${target} INTERFACE "LINKER:--undefined=${symbol}")
+  endif()
+endfunction()

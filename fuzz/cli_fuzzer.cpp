@@ -11,8 +11,9 @@
 #include "quillex/cli.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The user's files (dictionaries read by index) are looked for where none exist.
-  ::setenv("QUILLEX_HOME", "/nonexistent-quillex-fuzz/home", 1);
+  // The user's files (dictionaries read by index) are looked for where none can exist, not even
+  // for root: under a device, so commands that save fail instead of making folders.
+  ::setenv("QUILLEX_HOME", "/dev/null/quillex-fuzz-home", 1);
   return 0;
 }
 

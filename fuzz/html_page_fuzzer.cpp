@@ -75,8 +75,15 @@ void Exercise_Frame(pagewright::IWebBrowser2* browser, int frame, uint8_t seed) 
 
 }  // namespace
 
+// The page file of this process, removed when it ends.
+struct PageFile {
+  const std::string path = "/tmp/quillex-html-fuzz-" + std::to_string(getpid()) + ".htm";
+  ~PageFile() { ::unlink(path.c_str()); }
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/quillex-html-fuzz-" + std::to_string(getpid()) + ".htm";
+  static const PageFile page;
+  const std::string& path = page.path;
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -12,8 +12,17 @@
 
 #include "quillex/cli.h"
 
+// The knowledge base of this process, removed with its journal files when it ends.
+struct KbFile {
+  const std::string path = "/tmp/quillex-kb-cli-fuzz-" + std::to_string(getpid()) + ".DUriv";
+  ~KbFile() {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
+  }
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string kb = "/tmp/quillex-kb-cli-fuzz-" + std::to_string(getpid()) + ".DUriv";
+  static const KbFile file;
+  const std::string& kb = file.path;
   std::vector<std::string> args = {"kb", "--kb", kb};
   args.emplace_back();
   for (size_t i = 0; i < size && args.size() < 40; ++i) {

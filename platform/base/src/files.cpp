@@ -143,6 +143,22 @@ std::optional<std::string> Read_Standard_Input(std::string* why, size_t max_byte
   return Read_All(STDIN_FILENO, 0, why, max_bytes);
 }
 
+bool Make_Private_Folders(const std::string& path) {
+  if (path.empty()) return false;
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool Is_Open_To_Others(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 077) != 0;
+}
+
 bool Write_File_Atomically(const std::string& path, std::string_view bytes, unsigned mode) {
   const std::string folder = Folder_Of(path);
   Remove_Stale_Temporaries(folder, Name_Of(path));

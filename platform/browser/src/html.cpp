@@ -2,6 +2,7 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cctype>
@@ -151,6 +152,41 @@ std::string Sniff_Encoding(std::string_view bytes) {
   return base::Is_Valid_Utf8(bytes) ? "UTF-8" : "windows-1252";
 }
 
+namespace {
+
+void Ignore_Error(void*, xmlErrorPtr) {}
+void Ignore_Message(void*, const char*, ...) {}
+
+// libxml2 reports some faults of the input (bytes the encoding cannot take, ...) through the
+// thread's error handlers even with HTML_PARSE_NOERROR, and its default handlers print them.
+// A page is repaired, not judged, so while one is parsed its errors go to a handler that drops
+// them; the thread's own handlers are put back afterwards.
+class QuietXmlErrors {
+ public:
+  QuietXmlErrors()
+      : structured_(xmlStructuredError),
+        structured_context_(xmlStructuredErrorContext),
+        generic_(xmlGenericError),
+        generic_context_(xmlGenericErrorContext) {
+    xmlSetStructuredErrorFunc(nullptr, Ignore_Error);
+    xmlSetGenericErrorFunc(nullptr, Ignore_Message);
+  }
+  ~QuietXmlErrors() {
+    xmlSetStructuredErrorFunc(structured_context_, structured_);
+    xmlSetGenericErrorFunc(generic_context_, generic_);
+  }
+  QuietXmlErrors(const QuietXmlErrors&) = delete;
+  QuietXmlErrors& operator=(const QuietXmlErrors&) = delete;
+
+ private:
+  xmlStructuredErrorFunc structured_;
+  void* structured_context_;
+  xmlGenericErrorFunc generic_;
+  void* generic_context_;
+};
+
+}  // namespace
+
 std::unique_ptr<Node> Parse_Html(std::string_view bytes) {
   bytes = bytes.substr(0, kMaxPageBytes);
   auto root = Element("HTML");
@@ -162,6 +198,7 @@ std::unique_ptr<Node> Parse_Html(std::string_view bytes) {
   std::string encoding = Sniff_Encoding(bytes);
   // libxml2's own depth limit would drop everything past it; the model flattens instead.
   const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | XML_PARSE_HUGE;
+  const QuietXmlErrors quiet;
   htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding.c_str(), options);
   if (!doc && encoding != "windows-1252") {
     // An encoding libxml2 does not know: read the bytes as Windows-1252 rather than not at all.

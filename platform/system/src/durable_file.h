@@ -1,12 +1,9 @@
 #pragma once
-// Folders, and locks that serialise changes of files.
+// Locks that serialise changes of files.
 
 #include <string>
 
 namespace sys {
-
-// Creates the folder and its missing parents with mode 0700; true when it exists afterwards.
-bool Make_Folders(const std::string& path);
 
 // An exclusive lock on a lock file, held from construction to destruction; it serialises
 // threads of one process as well as processes.

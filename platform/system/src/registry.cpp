@@ -112,7 +112,7 @@ RegistryKey* Walk(RegistryKey* key, const KeyPath& path) {
 // changed when the hive must be written.
 LSTATUS Modify_Hive(int hive, const std::function<LSTATUS(RegistryKey* root, bool* changed)>& change) {
   std::string folder = sys::Registry_Folder();
-  if (folder.empty() || !sys::Make_Folders(folder)) return static_cast<LSTATUS>(ERROR_CANTWRITE);
+  if (folder.empty() || !base::Make_Private_Folders(folder)) return static_cast<LSTATUS>(ERROR_CANTWRITE);
   std::string file = folder + "/" + kHiveFiles[hive];
   sys::File_Lock lock(file + ".lock");
   if (!lock.Held()) return static_cast<LSTATUS>(ERROR_CANTWRITE);

@@ -109,23 +109,46 @@ class ShellTest : public ::testing::Test {
   std::string script_;
 };
 
-TEST_F(ShellTest, UrlsAddressesFilesAndProgramsAreOpenedWithArgumentVectors) {
+TEST_F(ShellTest, DocumentAddressesFilesAndFoldersAreOpenedWithArgumentVectors) {
   const char* mail = "mailto:?Subject=%5bFrom%20my%5d&Body=a;b`c`$(x)";
-  EXPECT_GT(Open("http://example.com/a?b=1&c=2"), 32);
-  EXPECT_GT(Open(mail, nullptr, nullptr), 32);
-  EXPECT_GT(Open(script_.c_str()), 32);
-  EXPECT_GT(Open(script_.c_str(), "/s \"two words\""), 32);
-  std::string document = folder_.Path() + "/page.html";
+  const std::string document = folder_.Path() + "/page.html";
   std::ofstream(document) << "<html></html>";
-  EXPECT_GT(Open(document.c_str()), 32);
-  EXPECT_EQ(
-      "xdg-open\thttp://example.com/a?b=1&c=2\n"
-      "xdg-open\t" +
-          std::string(mail) + "\n" + script_ + "\n" + script_ +
-          "\t/s\ttwo words\n"
-          "xdg-open\t" +
-          document + "\n",
-      Read_File(record_));
+  const std::string spaced = folder_.Path() + "/a b.txt";
+  std::ofstream(spaced) << "text";
+  const std::string opened[] = {"http://example.com/a?b=1&c=2", mail, "HTTPS://example.com", "ftp://example.com/f",
+                                document, "file://" + spaced, "file://localhost" + document, folder_.Path()};
+  for (const std::string& address : opened) EXPECT_GT(Open(address.c_str(), "ignored", nullptr), 32) << address;
+  std::string expected;
+  for (const std::string& address : opened) expected += "xdg-open\t" + address + "\n";
+  EXPECT_EQ(expected, Read_File(record_));
+}
+
+// An address taken from data never starts a program: executables, launchers and other schemes
+// are refused, whichever way they are written.
+TEST_F(ShellTest, ProgramsAndOtherSchemesAreRefused) {
+  const std::string launcher = folder_.Path() + "/app.desktop";
+  std::ofstream(launcher) << "[Desktop Entry]\nExec=sh\n";
+  const std::string escaped = "file://" + folder_.Path() + "/tool%2Esh";
+  const struct {
+    std::string file;
+    INT_PTR result;
+  } cases[] = {
+      {script_, SE_ERR_ACCESSDENIED},
+      {"tool.sh", SE_ERR_FNF},  // relative to this process's folder, not the script's
+      {"file://" + script_, SE_ERR_ACCESSDENIED},
+      {escaped, SE_ERR_ACCESSDENIED},
+      {"file://otherhost" + script_, SE_ERR_FNF},
+      {"file://" + folder_.Path() + "/tool%00.sh", SE_ERR_FNF},
+      {launcher, SE_ERR_ACCESSDENIED},
+      {"/dev/null", SE_ERR_ACCESSDENIED},
+      {"javascript:alert(1)", SE_ERR_NOASSOC},
+      {"smb://host/share/tool.exe", SE_ERR_NOASSOC},
+      {"data:text/html,x", SE_ERR_NOASSOC},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.result, Open(c.file.c_str())) << c.file;
+  EXPECT_EQ(SE_ERR_ACCESSDENIED,
+            reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", "tool.sh", nullptr, folder_.Path().c_str(), 1)));
+  EXPECT_EQ("", Read_File(record_));
 }
 
 TEST_F(ShellTest, FailuresAreAtMost32) {
@@ -135,9 +158,11 @@ TEST_F(ShellTest, FailuresAreAtMost32) {
   EXPECT_EQ("", Read_File(record_));
 }
 
-TEST_F(ShellTest, ProgramRunsWhenNotRecording) {
+TEST_F(ShellTest, ProgramsTheSystemChoseAreStartedWithTheirParameters) {
+  EXPECT_TRUE(sys::Start_Program(script_, "/s \"two words\"", ""));
+  EXPECT_EQ(script_ + "\t/s\ttwo words\n", Read_File(record_));
   unsetenv("QUILLEX_SHELL_RECORD");
-  EXPECT_GT(Open(script_.c_str(), "-x \"a b\""), 32);
+  EXPECT_TRUE(sys::Start_Program(script_, "-x \"a b\"", ""));
   std::string ran = folder_.Path() + "/ran";
   for (int i = 0; i < 500 && Read_File(ran).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ("-x|a b|", Read_File(ran));

@@ -10,8 +10,6 @@
 namespace win::detail {
 namespace {
 
-constexpr uintptr_t kCursorTag = 0x5C000000;
-
 // Tells a window of the calling thread at once; a window of another thread hears it through
 // its queue, so that a thread changing focus or activation never waits for another.
 void Notify(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -418,19 +416,6 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
   return ChildWindowFromPointEx(parent, point, CWP_ALL);
 }
 
-HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
-  if (!name) return nullptr;
-  int id = IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : 0;
-  if (!instance && (id < 32512 || id > 32650)) return nullptr;
-  Lock lock(St().mutex);
-  auto& cursors = St().cursors;
-  auto key = std::make_pair(instance, id);
-  auto it = std::find(cursors.begin(), cursors.end(), key);
-  size_t index = it - cursors.begin();
-  if (it == cursors.end()) cursors.push_back(key);
-  return reinterpret_cast<HCURSOR>(kCursorTag + index + 1);
-}
-
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR old;
   {
@@ -470,13 +455,6 @@ BOOL TranslateMessage(const MSG* msg) {
 }
 
 namespace win {
-
-int Cursor_Id(HCURSOR cursor) {
-  auto value = reinterpret_cast<uintptr_t>(cursor);
-  Lock lock(St().mutex);
-  if (value <= kCursorTag || value - kCursorTag > St().cursors.size()) return 0;
-  return St().cursors[value - kCursorTag - 1].second;
-}
 
 void Inject_Mouse_Move(POINT screen) {
   Route_Mouse(WM_MOUSEMOVE, screen);

@@ -160,8 +160,6 @@ struct State {
   HWND last_click_window = nullptr;
   DWORD last_click_time = 0;
   POINT last_click_point{};
-  // Cursors handed out by LoadCursor: (instance, resource number) pairs.
-  std::vector<std::pair<HINSTANCE, int>> cursors;
 };
 
 using Lock = std::unique_lock<std::recursive_mutex>;

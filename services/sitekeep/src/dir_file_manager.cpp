@@ -1,16 +1,17 @@
 #include "sitekeep/dir_file_manager.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <optional>
 
+#include "base/files.h"
 #include "vaultry/store.h"
 
 namespace sitekeep {
@@ -40,43 +41,16 @@ std::string User_Folder(const char* xdg_variable, const char* fallback) {
   return base + "/quillex";
 }
 
-bool Sync_Path(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  return synced;
-}
-
-// Copies from to a temporary file beside to, flushes it, renames it over to and flushes the folder.
-bool Copy_Safely(const fs::path& from, const fs::path& to) {
-  const fs::path temporary = to.string() + ".tmp-" + std::to_string(getpid());
-  std::error_code error;
-  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
-  if (error || !Sync_Path(temporary.string(), O_RDONLY)) {
-    fs::remove(temporary, error);
-    return false;
-  }
-  fs::rename(temporary, to, error);
-  if (error) {
-    fs::remove(temporary, error);
-    return false;
-  }
-  return Sync_Path(to.parent_path().string(), O_RDONLY | O_DIRECTORY);
-}
-
 bool Make_Folder(const std::string& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error || !fs::is_directory(folder, error)) return false;
-  return access(folder.c_str(), W_OK | X_OK) == 0;
+  return base::Make_Private_Folders(folder) && access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 // Copies the installation's first file when the user has none yet.
 bool Provide_Initial_File(const fs::path& initial, const fs::path& user_file) {
   std::error_code error;
   if (fs::exists(user_file, error) || !fs::is_regular_file(initial, error)) return true;
-  return Copy_Safely(initial, user_file);
+  const std::optional<std::string> bytes = base::Read_Whole_File(initial.string());
+  return bytes && base::Write_File_Atomically(user_file.string(), *bytes, 0600);
 }
 
 void Anchor() {}
@@ -91,6 +65,14 @@ bool DirFileManager::Init_Storage_For_Current_User() const {
   if (!Provide_Initial_File(base / "init.DUriv", Get_User_KB_File())) return false;
   if (!Provide_Initial_File(base / "init.Dictionaries", Get_User_Dictionaries_File())) return false;
   return vaultry::Prepare_Database(Get_User_KB_File(), nullptr);
+}
+
+std::vector<std::string> DirFileManager::Get_Folders_Open_To_Others() const {
+  std::vector<std::string> open;
+  for (const std::string& folder : {Get_User_Directory(), Get_User_Config_Directory()})
+    if (base::Is_Open_To_Others(folder) && std::find(open.begin(), open.end(), folder) == open.end())
+      open.push_back(folder);
+  return open;
 }
 
 std::string DirFileManager::Get_User_Directory() const {

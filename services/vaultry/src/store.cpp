@@ -1,5 +1,8 @@
 #include "vaultry/store.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -102,7 +105,11 @@ bool Is_Busy(const SqliteError& error) {
 
 Connection::Connection(const std::string& path, bool create) : path_(path) {
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+  const bool is_new = create && ::access(path.c_str(), F_OK) != 0;
   const int result = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  // The knowledge base is private. SQLite creates the file at open, still empty, and gives its
+  // -wal and -shm files the database's own permissions, so setting them here covers all three.
+  if (result == SQLITE_OK && is_new) ::chmod(path.c_str(), 0600);
   if (result != SQLITE_OK) {
     SqliteError error{result, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result)};
     sqlite3_close_v2(db_);

@@ -17,6 +17,7 @@
 #include "input_file.h"
 #include "kb_commands.h"
 #include "pagewright/pagewright.h"
+#include "sitekeep/dir_file_manager.h"
 #include "usage_error.h"
 #include "user_commands.h"
 #include "wordlight/browser_page.h"
@@ -311,6 +312,18 @@ int Run_Position(const std::vector<std::string>& args, std::ostream& out) {
   return 0;
 }
 
+// The user's own folders are private; one that others may read keeps its mode (the user may
+// want it so) but is pointed out each time a command uses it.
+void Warn_About_Open_Folders(std::ostream& err) {
+  for (const std::string& folder : sitekeep::DirFileManager(nullptr).Get_Folders_Open_To_Others())
+    err << "quillex: warning: other users can read '" << folder << "' (chmod 700 it to keep your files private)\n";
+}
+
+bool Uses_User_Folders(const std::vector<std::string>& args) {
+  if (args[0] == "kb") return std::find(args.begin(), args.end(), "--kb") == args.end();
+  return args[0] == "index" || args[0] == "dict" || args[0] == "prefs";
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -320,6 +333,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       Print_Help(out);
       return 0;
     }
+    if (Uses_User_Folders(args)) Warn_About_Open_Folders(err);
     if (args[0] == "kb") {
       if (args.size() == 2 && args[1] == "--help") {
         Print_Help(out);

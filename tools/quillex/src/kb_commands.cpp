@@ -218,9 +218,14 @@ int Add(const std::vector<std::string>& args, std::ostream& out) {
     return static_cast<UINT>(kb::Parse_Number(options.Get(name).value_or("0"), 0, 0xFFFFFFFF, name));
   };
   const UINT frame = number("frame"), start = number("start"), length = number("length");
+  kb::Check_Text(title, kb::kMaxTitleLength, "the title");
+  kb::Check_Text(text, kb::kMaxEntryTextLength, "the text");
+  for (const std::string* part : {&address.protocol, &address.host, &address.port, &address.path, &address.parameters})
+    kb::Check_Text(*part, kb::kMaxFieldLength, "the address");
   const COleDateTime date = options.Get("date") ? kb::Parse_Date(*options.Get("date")) : COleDateTime::GetCurrentTime();
   EntryInfo::Keywords keywords;
   keywords.Load_From_String(kb::From_Terminal(options.Get("keywords").value_or("")).c_str());
+  for (int k = 0; k < keywords.Get_Size(); ++k) kb::Check_Text(keywords.Get_Word(k), kb::kMaxFieldLength, "a keyword");
   const ULONG category = Resolve_Category(options.Need("category"));
 
   std::unique_ptr<Entry> entry(

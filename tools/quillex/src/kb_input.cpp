@@ -26,11 +26,14 @@ std::string Utf8(const std::string& text) {
   return base::Ansi_To_Utf8(text);
 }
 
-std::string Text_Field(const json& object, const char* name, const std::string& where) {
+std::string Text_Field(const json& object, const char* name, const std::string& where,
+                       size_t limit = kMaxFieldLength) {
   const auto found = object.find(name);
   if (found == object.end() || !found->is_string())
     throw UsageError(where + ": field '" + name + "' is missing or not a string");
-  return base::Utf8_To_Ansi(found->get<std::string>());
+  std::string text = base::Utf8_To_Ansi(found->get<std::string>());
+  Check_Text(text, limit, where + ": field '" + name + "'");
+  return text;
 }
 
 int64_t Number_Field(const json& object, const char* name, const std::string& where, int64_t minimum, int64_t maximum) {
@@ -46,6 +49,11 @@ int64_t Number_Field(const json& object, const char* name, const std::string& wh
 }
 
 }  // namespace
+
+void Check_Text(std::string_view text, size_t limit, const std::string& what) {
+  if (text.size() > limit) throw UsageError(what + " is longer than " + std::to_string(limit) + " characters");
+  if (text.find('\0') != std::string_view::npos) throw UsageError(what + " contains a NUL character");
+}
 
 Address Parse_Address(std::string_view url) {
   Address address;
@@ -130,6 +138,7 @@ std::vector<std::string> Split_Category_Path(std::string_view path) {
     const size_t slash = path.find('/', start);
     const std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
     if (part.empty()) throw UsageError("bad category path '" + std::string(path) + "' (use names joined by '/')");
+    Check_Text(part, kMaxFieldLength, "a category name");
     parts.emplace_back(part);
     if (slash == std::string_view::npos) return parts;
     start = slash + 1;
@@ -224,14 +233,15 @@ Export Parse_Json(std::string_view text) {
     entry.frame = static_cast<uint32_t>(Number_Field(item, "frame", where, 0, kMaxId));
     entry.start_word = static_cast<uint32_t>(Number_Field(item, "start_word", where, 0, kMaxId));
     entry.word_length = static_cast<uint32_t>(Number_Field(item, "word_length", where, 0, kMaxId));
-    entry.title = Text_Field(item, "title", where);
-    entry.text = Text_Field(item, "text", where);
+    entry.title = Text_Field(item, "title", where, kMaxTitleLength);
+    entry.text = Text_Field(item, "text", where, kMaxEntryTextLength);
     const auto keywords = item.find("keywords");
     if (keywords == item.end() || !keywords->is_array()) throw UsageError(where + ": field 'keywords' is missing");
     for (const json& word : *keywords) {
       if (!word.is_string() || word.get<std::string>().empty())
         throw UsageError(where + ": keywords must be non-empty strings");
       entry.keywords.push_back(base::Utf8_To_Ansi(word.get<std::string>()));
+      Check_Text(entry.keywords.back(), kMaxFieldLength, where + ": a keyword");
     }
     data.entries.push_back(std::move(entry));
   }

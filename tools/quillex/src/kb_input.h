@@ -11,6 +11,17 @@
 
 namespace quillex::kb {
 
+// The longest texts an entry or a category may hold, in Windows-1252 characters. `kb add`,
+// `kb mkcat` and `kb import` refuse longer texts, and texts holding a NUL character (which an
+// entry's fields would cut there), so whatever a knowledge base holds exports and imports again.
+inline constexpr size_t kMaxTitleLength = 254;                      // the save dialog's title field
+inline constexpr size_t kMaxFieldLength = 2048;                     // an address part, a keyword, a category name
+inline constexpr size_t kMaxEntryTextLength = size_t{16} << 20;     // an entry's text: 16 MiB
+
+// Throws UsageError when the text is longer than limit or holds a NUL: "WHAT is longer than N
+// characters", "WHAT contains a NUL character".
+void Check_Text(std::string_view text, size_t limit, const std::string& what);
+
 // An address cut into the parts an entry keeps: "http://host:8080/a/b?x=1#top" gives "http:",
 // "host", "8080", "/a/b", "?x=1" (the fragment is dropped).
 struct Address {

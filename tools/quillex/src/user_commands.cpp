@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/files.h"
 #include "base/strings.h"
 #include "usage_error.h"
 #include "wordlight/dictionaries.h"
@@ -47,8 +48,7 @@ bool File_Exists(const std::string& path) {
 }
 
 void Create_Folder_Of(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  base::Make_Private_Folders(std::filesystem::path(path).parent_path().string());
 }
 
 // Reads the dictionaries; a missing file is an empty set, a file that cannot be read an error.

@@ -23,6 +23,14 @@ std::optional<std::string> Read_Whole_File(const std::string& path, bool missing
 // Standard input whole, with the same cap.
 std::optional<std::string> Read_Standard_Input(std::string* why = nullptr, size_t max_bytes = kMaxFileBytes);
 
+// Creates the folder and its missing parents with mode 0700, as per-user folders should be
+// (the XDG base-directory rules ask the same); folders that exist keep their mode. True when
+// the folder exists afterwards.
+bool Make_Private_Folders(const std::string& path);
+
+// True when the folder exists and users other than its owner may read or enter it.
+bool Is_Open_To_Others(const std::string& path);
+
 // Writes the bytes to a temporary file in the same folder, flushes it to disk, renames it over
 // path and flushes the folder. False, with the old file untouched, when any step fails. The
 // temporary file is anonymous (O_TMPFILE) until just before the rename where the file system

@@ -6,6 +6,7 @@
 // $QUILLEX_INSTALL_DIR when set, else the folder of the library that holds this code.
 
 #include <string>
+#include <vector>
 
 #include "base/windef.h"
 
@@ -16,10 +17,13 @@ class DirFileManager {
   // The calling module's instance (may be null); made on the stack for each use.
   explicit DirFileManager(HINSTANCE instance);
 
-  // Creates the user's folders, copies "init.DUriv" and "init.Dictionaries" from the
+  // Creates the user's folders (mode 0700; folders that exist keep theirs), copies "init.DUriv" and "init.Dictionaries" from the
   // installation folder when the user has no knowledge base or dictionaries yet, and creates
   // or updates the knowledge-base file. False when any of it fails.
   bool Init_Storage_For_Current_User() const;
+
+  // The user's folders that exist and that other users may read or enter.
+  std::vector<std::string> Get_Folders_Open_To_Others() const;
 
   std::string Get_User_Directory() const;
   std::string Get_User_KB_File() const;
