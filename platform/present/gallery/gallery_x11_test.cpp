@@ -27,6 +27,10 @@ class GalleryOnX : public ::testing::Test {
     ASSERT_TRUE(xvfb_.Start(&error)) << error;
     client_ = std::make_unique<xtest::Client>(xvfb_.Display_Name());
     ASSERT_NE(client_->display(), nullptr);
+    if (with_window_manager_) {
+      window_manager_ = std::make_unique<xtest::Tiny_Window_Manager>(xvfb_.Display_Name());
+      ASSERT_TRUE(window_manager_->Running());
+    }
     program_ = std::make_unique<xtest::Program>(QUILLEX_GALLERY, std::vector<std::string>{}, xvfb_.Display_Name(),
                                                 xvfb_.Folder());
     ASSERT_TRUE(program_->Started());
@@ -37,6 +41,7 @@ class GalleryOnX : public ::testing::Test {
 
   void TearDown() override {
     program_.reset();
+    window_manager_.reset();
     client_.reset();
   }
 
@@ -61,8 +66,10 @@ class GalleryOnX : public ::testing::Test {
     return shown.width == expected.width && shown.height == expected.height && shown.pixels == expected.pixels;
   }
 
+  bool with_window_manager_ = false;
   present::Xvfb xvfb_;
   std::unique_ptr<xtest::Client> client_;
+  std::unique_ptr<xtest::Tiny_Window_Manager> window_manager_;
   std::unique_ptr<xtest::Program> program_;
   ::Window window_ = 0;
   POINT origin_{};
@@ -96,6 +103,19 @@ TEST_F(GalleryOnX, ClicksAndTypedKeysReachTheWindowAndCtrlCCopiesForOtherProgram
   client_->Tap(XK_BackSpace);
   client_->Tap_With(XK_Control_L, XK_c);
   EXPECT_TRUE(xtest::Eventually([&] { return client_->Clipboard_Text() == "Hi, there"; }));
+}
+
+TEST_F(GalleryOnX, DeadKeysComposeThroughTheInputMethod) {
+  unsigned dead_acute = client_->Map_Spare_Key(XK_dead_acute);
+  ASSERT_NE(dead_acute, 0u);
+  POINT middle = At(200, 140);
+  client_->Move(middle.x, middle.y);
+  client_->Tap_Code(dead_acute);
+  client_->Type("e");
+  client_->Tap_Code(dead_acute);
+  client_->Type("E!");
+  client_->Tap_With(XK_Control_L, XK_c);
+  EXPECT_TRUE(xtest::Eventually([&] { return client_->Clipboard_Text() == "\xC3\xA9\xC3\x89!"; }));
 }
 
 TEST_F(GalleryOnX, TextCopiedElsewherePastesInWindows1252AndCopiesBackAsUtf8) {
@@ -170,6 +190,47 @@ TEST_F(GalleryOnX, TheCloseRequestEndsTheProgram) {
   ASSERT_TRUE(program_->Wait_Exit(&status)) << "still running after the close request";
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << program_->Error_Output();
+}
+
+class GalleryUnderAWindowManager : public GalleryOnX {
+ protected:
+  GalleryUnderAWindowManager() { with_window_manager_ = true; }
+};
+
+TEST_F(GalleryUnderAWindowManager, CaptionAndFrameDragsAreHandedToTheWindowManager) {
+  struct Case {
+    POINT window_point;
+    long direction;  // _NET_WM_MOVERESIZE's: 8 moves, 4 sizes by the bottom-right corner
+  };
+  for (const Case& c : {Case{{120, 12}, 8}, Case{{338, 218}, 4}, Case{{1, 100}, 7}}) {
+    POINT at{origin_.x + c.window_point.x, origin_.y + c.window_point.y};
+    size_t before = window_manager_->Requests().size();
+    client_->Move(at.x, at.y);
+    client_->Button(1, true);
+    ASSERT_TRUE(xtest::Eventually([&] { return window_manager_->Requests().size() > before; }))
+        << "no request for the press at " << c.window_point.x << "," << c.window_point.y;
+    client_->Button(1, false);
+    auto request = window_manager_->Requests().back();
+    EXPECT_EQ(request.window, window_);
+    EXPECT_EQ(request.direction, c.direction);
+    EXPECT_EQ(request.x, at.x);
+    EXPECT_EQ(request.y, at.y);
+  }
+}
+
+TEST_F(GalleryUnderAWindowManager, AMoveByTheWindowManagerMovesTheWindowInTheWindowSystem) {
+  XMoveWindow(client_->display(), window_, 300, 200);
+  XSync(client_->display(), False);
+  origin_ = POINT{300, 200};
+  // The popup opens where the window system puts the pointer's client point on the screen.
+  POINT at = At(200, 140);
+  ASSERT_TRUE(xtest::Eventually([&] {
+    client_->Click(at.x, at.y, 3);
+    if (client_->Popups().empty()) return false;
+    POINT popup = client_->Origin(client_->Popups()[0]);
+    client_->Tap(XK_Escape);
+    return popup.x == at.x && popup.y == at.y;
+  }));
 }
 
 TEST(GalleryWithoutDisplay, SaysInOneLineThatSnapshotWorksAndFails) {

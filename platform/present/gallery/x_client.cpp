@@ -179,6 +179,25 @@ void Client::Type(const std::string& text) const {
   }
 }
 
+unsigned Client::Map_Spare_Key(unsigned long symbol) const {
+  int low, high;
+  XDisplayKeycodes(display_, &low, &high);
+  for (int code = high; code >= low; --code) {
+    if (XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 0) != NoSymbol) continue;
+    KeySym symbols[1] = {symbol};
+    XChangeKeyboardMapping(display_, code, 1, symbols, 1);
+    XSync(display_, False);
+    return static_cast<unsigned>(code);
+  }
+  return 0;
+}
+
+void Client::Tap_Code(unsigned code) const {
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XSync(display_, False);
+}
+
 void Client::Close(::Window window) const {
   XEvent e{};
   e.xclient.type = ClientMessage;
@@ -236,6 +255,53 @@ bool Client::Serve_Clipboard_Until(const std::function<bool()>& until) const {
     }
     return until();
   });
+}
+
+Tiny_Window_Manager::Tiny_Window_Manager(const std::string& display_name)
+    : display_(XOpenDisplay(display_name.c_str())) {
+  if (!display_) return;
+  ::Window root = DefaultRootWindow(display_);
+  XSelectInput(display_, root, SubstructureRedirectMask | SubstructureNotifyMask);
+  Atom moveresize = XInternAtom(display_, "_NET_WM_MOVERESIZE", False);
+  XChangeProperty(display_, root, XInternAtom(display_, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&moveresize), 1);
+  XSync(display_, False);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+Tiny_Window_Manager::~Tiny_Window_Manager() {
+  if (!display_) return;
+  stop_ = true;
+  thread_.join();
+  XCloseDisplay(display_);
+}
+
+std::vector<Tiny_Window_Manager::Move_Resize> Tiny_Window_Manager::Requests() {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void Tiny_Window_Manager::Serve() {
+  Atom moveresize = XInternAtom(display_, "_NET_WM_MOVERESIZE", False);
+  while (!stop_) {
+    if (!XPending(display_)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    XEvent e;
+    XNextEvent(display_, &e);
+    if (e.type == MapRequest) {
+      XMapWindow(display_, e.xmaprequest.window);
+    } else if (e.type == ConfigureRequest) {
+      const XConfigureRequestEvent& r = e.xconfigurerequest;
+      XWindowChanges changes{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+      XConfigureWindow(display_, r.window, static_cast<unsigned>(r.value_mask), &changes);
+    } else if (e.type == ClientMessage && e.xclient.message_type == moveresize) {
+      std::lock_guard lock(mutex_);
+      requests_.push_back({e.xclient.window, e.xclient.data.l[0], e.xclient.data.l[1], e.xclient.data.l[2]});
+    }
+    XFlush(display_);
+  }
 }
 
 Program::Program(const std::string& path, const std::vector<std::string>& args, const std::string& display,

@@ -4,7 +4,10 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,9 @@ class Client {
   void Key(unsigned long symbol, bool down) const;
   void Tap(unsigned long symbol) const;
   void Tap_With(unsigned long modifier, unsigned long symbol) const;
+  // Gives an unused key code the key symbol (e.g. a dead key the keyboard map lacks); returns it.
+  unsigned Map_Spare_Key(unsigned long symbol) const;
+  void Tap_Code(unsigned code) const;
   // Types printable ASCII, with Shift where the keyboard map needs it.
   void Type(const std::string& text) const;
 
@@ -58,6 +64,31 @@ class Client {
   Display* display_;
   ::Window own_;  // unmapped: requests and answers of selections
   std::string offered_;
+};
+
+// A window manager of the least kind, on its own connection and thread: it maps and configures
+// what it is asked to, announces _NET_WM_MOVERESIZE on the root window, and records the moves
+// and sizes asked of it.
+class Tiny_Window_Manager {
+ public:
+  struct Move_Resize {
+    ::Window window;
+    long x, y, direction;
+  };
+  explicit Tiny_Window_Manager(const std::string& display_name);
+  ~Tiny_Window_Manager();
+  Tiny_Window_Manager(const Tiny_Window_Manager&) = delete;
+  Tiny_Window_Manager& operator=(const Tiny_Window_Manager&) = delete;
+  bool Running() const { return display_ != nullptr; }
+  std::vector<Move_Resize> Requests();
+
+ private:
+  void Serve();
+  Display* display_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<Move_Resize> requests_;
+  std::atomic<bool> stop_{false};
 };
 
 // The program under test, with DISPLAY set and its standard error kept in a file.

@@ -5,10 +5,9 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <atomic>
 #include <string>
 #include <thread>
-
-#include "win/presenter.h"
 
 namespace {
 
@@ -64,12 +63,14 @@ HGLOBAL Text_Block(const std::string& text) {
   return block;
 }
 
-// Text another program offers (through the presenter) replaces the process's own CF_TEXT; the
-// presenter answers false while the process's own text is the one on offer.
-void Take_Text_From_Presenter(Clipboard& clipboard) {
-  win::Presenter* presenter = win::Installed_Presenter();
+std::atomic<sys::Clipboard_Exchange*> g_exchange{nullptr};
+
+// Text another program offers replaces the process's own CF_TEXT; the exchange answers false
+// while the process's own text is the one on offer.
+void Take_Offered_Text(Clipboard& clipboard) {
+  sys::Clipboard_Exchange* exchange = g_exchange.load();
   std::string text;
-  if (!presenter || !presenter->Clipboard_Text_Get(&text)) return;
+  if (!exchange || !exchange->Text_Get(&text)) return;
   HGLOBAL block = Text_Block(text);
   if (!block) return;
   std::lock_guard lock(clipboard.mutex);
@@ -157,8 +158,8 @@ BOOL CloseClipboard() {
     if (changed) text = Text_Of(clipboard);
   }
   // Other programs are offered the text once the change is complete.
-  win::Presenter* presenter = win::Installed_Presenter();
-  if (changed && presenter) presenter->Clipboard_Text_Set(text);
+  sys::Clipboard_Exchange* exchange = g_exchange.load();
+  if (changed && exchange) exchange->Text_Set(text);
   return TRUE;
 }
 
@@ -193,7 +194,7 @@ HANDLE GetClipboardData(UINT format) {
     std::lock_guard lock(clipboard.mutex);
     if (!Opened_By_Caller(clipboard)) return nullptr;
   }
-  if (format == CF_TEXT) Take_Text_From_Presenter(clipboard);
+  if (format == CF_TEXT) Take_Offered_Text(clipboard);
   std::lock_guard lock(clipboard.mutex);
   if (!Opened_By_Caller(clipboard)) return nullptr;
   auto found = clipboard.data.find(format);
@@ -202,7 +203,11 @@ HANDLE GetClipboardData(UINT format) {
 
 BOOL IsClipboardFormatAvailable(UINT format) {
   Clipboard& clipboard = The_Clipboard();
-  if (format == CF_TEXT) Take_Text_From_Presenter(clipboard);
+  if (format == CF_TEXT) Take_Offered_Text(clipboard);
   std::lock_guard lock(clipboard.mutex);
   return clipboard.data.count(format) ? TRUE : FALSE;
+}
+
+void sys::Set_Clipboard_Exchange(Clipboard_Exchange* exchange) {
+  g_exchange = exchange;
 }
