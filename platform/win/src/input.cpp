@@ -18,7 +18,7 @@ void Notify(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     Window* w = Find(hwnd);
     if (!w) return;
     if (w->queue != Current_Queue()) {
-      Push_Posted(*w->queue, MSG{hwnd, message, wparam, lparam, Clock_Now(), St().cursor_pos});
+      Push_Posted(*w->queue, MSG{hwnd, message, wparam, lparam, Clock_Now(), Cursor_Pos()});
       return;
     }
   }
@@ -28,10 +28,10 @@ void Notify(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 void Set_Focus_Raw(HWND hwnd) {
   HWND old;
   {
-    Lock lock(St().mutex);
-    old = St().focus;
+    std::lock_guard<std::mutex> lock(In().mutex);
+    old = In().focus;
     if (old == hwnd) return;
-    St().focus = hwnd;
+    In().focus = hwnd;
   }
   if (old) Notify(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd && GetFocus() == hwnd && IsWindow(hwnd)) {
@@ -40,7 +40,8 @@ void Set_Focus_Raw(HWND hwnd) {
 }
 
 WPARAM Key_Flags() {
-  auto& k = St().keys;
+  std::lock_guard<std::mutex> lock(In().mutex);
+  auto& k = In().keys;
   WPARAM flags = 0;
   if (k[VK_LBUTTON] & 0x80) flags |= MK_LBUTTON;
   if (k[VK_RBUTTON] & 0x80) flags |= MK_RBUTTON;
@@ -112,10 +113,13 @@ void Route_Mouse(UINT client_message, POINT screen) {
   bool captured;
   {
     Lock lock(St().mutex);
-    St().cursor_pos = screen;
-    captured = St().capture != nullptr;
+    HWND capture = With_Input([&](Input& in) {
+      in.cursor_pos = screen;
+      return in.capture;
+    });
+    captured = capture != nullptr;
     if (captured) {
-      target = St().capture;
+      target = capture;
     } else {
       Window* w = Deepest_At(screen);
       target = w ? w->handle : nullptr;
@@ -166,28 +170,30 @@ void Route_Mouse(UINT client_message, POINT screen) {
   if (press) {
     // A second press of the same button on the same window, soon and near enough, is a double
     // click when the window's class asks for them (the non-client area always does).
-    auto& s = St();
     DWORD now = Clock_Now();
     bool wants = hit != HTCLIENT || (w->cls->style & CS_DBLCLKS);
-    bool near = std::abs(screen.x - s.last_click_point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-                std::abs(screen.y - s.last_click_point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-    if (wants && s.last_click_message == message && s.last_click_window == target &&
-        now - s.last_click_time <= GetDoubleClickTime() && near) {
-      message += 2;  // ...DOWN to ...DBLCLK
-      s.last_click_message = 0;
-    } else {
-      s.last_click_message = message;
-      s.last_click_window = target;
-      s.last_click_time = now;
-      s.last_click_point = screen;
-    }
+    int near_x = GetSystemMetrics(SM_CXDOUBLECLK) / 2, near_y = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    UINT double_click_time = GetDoubleClickTime();
+    With_Input([&](Input& s) {
+      bool near = std::abs(screen.x - s.last_click_point.x) <= near_x &&
+                  std::abs(screen.y - s.last_click_point.y) <= near_y;
+      if (wants && s.last_click_message == message && s.last_click_window == target &&
+          now - s.last_click_time <= double_click_time && near) {
+        message += 2;  // ...DOWN to ...DBLCLK
+        s.last_click_message = 0;
+      } else {
+        s.last_click_message = message;
+        s.last_click_window = target;
+        s.last_click_time = now;
+        s.last_click_point = screen;
+      }
+    });
   }
   Push_Posted(*w->queue, MSG{target, message, wparam, lparam, Clock_Now(), screen});
 }
 
 HWND Key_Target() {
-  Lock lock(St().mutex);
-  return St().focus ? St().focus : St().active;
+  return With_Input([](Input& in) { return in.focus ? in.focus : in.active; });
 }
 
 }  // namespace
@@ -201,9 +207,10 @@ HWND Set_Active(HWND hwnd, bool by_click) {
       if (!w) return nullptr;
       hwnd = Root(w)->handle;
     }
-    old = St().active;
+    std::lock_guard<std::mutex> input_lock(In().mutex);
+    old = In().active;
     if (old == hwnd) return old;
-    St().active = hwnd;
+    In().active = hwnd;
   }
   if (old) {
     Notify(old, WM_NCACTIVATE, FALSE, 0);
@@ -212,7 +219,8 @@ HWND Set_Active(HWND hwnd, bool by_click) {
   bool focus_elsewhere;
   {
     Lock lock(St().mutex);
-    focus_elsewhere = St().focus && (!hwnd || !Is_Descendant(hwnd, St().focus));
+    HWND focus = With_Input([](Input& in) { return in.focus; });
+    focus_elsewhere = focus && (!hwnd || !Is_Descendant(hwnd, focus));
   }
   if (focus_elsewhere) Set_Focus_Raw(nullptr);
   if (hwnd && IsWindow(hwnd)) {
@@ -225,7 +233,8 @@ HWND Set_Active(HWND hwnd, bool by_click) {
 }
 
 void Sync_Key_State(const MSG& msg) {
-  auto& keys = St().synced_keys;
+  std::lock_guard<std::mutex> lock(In().mutex);
+  auto& keys = In().synced_keys;
   auto set = [&](int key, bool down) {
     if (key <= 0 || key > 255) return;
     if (down && !(keys[key] & 0x80)) keys[key] ^= 0x01;
@@ -273,12 +282,15 @@ void Sync_Key_State(const MSG& msg) {
 }
 
 void Forget_Window_Input(HWND hwnd) {
-  auto& s = St();
-  if (s.focus == hwnd) s.focus = nullptr;
-  if (s.active == hwnd) s.active = nullptr;
-  if (s.capture == hwnd) s.capture = nullptr;
-  if (s.locked == hwnd) s.locked = nullptr;
-  if (s.last_click_window == hwnd) s.last_click_window = nullptr;
+  With_Input([&](Input& s) {
+    if (s.focus == hwnd) s.focus = nullptr;
+    if (s.active == hwnd) s.active = nullptr;
+    if (s.capture == hwnd) s.capture = nullptr;
+    if (s.last_click_window == hwnd) s.last_click_window = nullptr;
+  });
+  With_Screen([&](Screen& s) {
+    if (s.locked == hwnd) s.locked = nullptr;
+  });
 }
 
 }  // namespace win::detail
@@ -303,8 +315,7 @@ HWND SetFocus(HWND hwnd) {
 }
 
 HWND GetFocus() {
-  Lock lock(St().mutex);
-  return St().focus;
+  return With_Input([](Input& in) { return in.focus; });
 }
 
 HWND SetActiveWindow(HWND hwnd) {
@@ -312,8 +323,7 @@ HWND SetActiveWindow(HWND hwnd) {
 }
 
 HWND GetActiveWindow() {
-  Lock lock(St().mutex);
-  return St().active;
+  return With_Input([](Input& in) { return in.active; });
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
@@ -335,8 +345,9 @@ HWND SetCapture(HWND hwnd) {
   {
     Lock lock(St().mutex);
     if (hwnd && !Find(hwnd)) return nullptr;
-    old = St().capture;
-    St().capture = hwnd;
+    std::lock_guard<std::mutex> input_lock(In().mutex);
+    old = In().capture;
+    In().capture = hwnd;
   }
   if (old != hwnd) {
     if (old) Notify(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
@@ -348,9 +359,9 @@ HWND SetCapture(HWND hwnd) {
 BOOL ReleaseCapture() {
   HWND old;
   {
-    Lock lock(St().mutex);
-    old = St().capture;
-    St().capture = nullptr;
+    std::lock_guard<std::mutex> lock(In().mutex);
+    old = In().capture;
+    In().capture = nullptr;
   }
   if (old) {
     Notify(old, WM_CAPTURECHANGED, 0, 0);
@@ -360,33 +371,29 @@ BOOL ReleaseCapture() {
 }
 
 HWND GetCapture() {
-  Lock lock(St().mutex);
-  return St().capture;
+  return With_Input([](Input& in) { return in.capture; });
 }
 
 int16_t GetKeyState(int virtual_key) {
   if (virtual_key < 0 || virtual_key > 255) return 0;
-  Lock lock(St().mutex);
-  uint8_t k = St().synced_keys[virtual_key];
+  uint8_t k = With_Input([&](Input& in) { return in.synced_keys[virtual_key]; });
   return static_cast<int16_t>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
 int16_t GetAsyncKeyState(int virtual_key) {
   if (virtual_key < 0 || virtual_key > 255) return 0;
-  Lock lock(St().mutex);
-  return static_cast<int16_t>((St().keys[virtual_key] & 0x80) ? 0x8000 : 0);
+  uint8_t k = With_Input([&](Input& in) { return in.keys[virtual_key]; });
+  return static_cast<int16_t>((k & 0x80) ? 0x8000 : 0);
 }
 
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
-  Lock lock(St().mutex);
-  *point = St().cursor_pos;
+  *point = Cursor_Pos();
   return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y) {
-  Lock lock(St().mutex);
-  St().cursor_pos = POINT{x, y};
+  With_Input([&](Input& in) { in.cursor_pos = POINT{x, y}; });
   return TRUE;
 }
 
@@ -419,9 +426,9 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR old;
   {
-    Lock lock(St().mutex);
-    old = St().cursor;
-    St().cursor = cursor;
+    std::lock_guard<std::mutex> lock(In().mutex);
+    old = In().cursor;
+    In().cursor = cursor;
   }
   if (old != cursor) {
     if (win::Presenter* p = win::Installed_Presenter()) p->Cursor_Changed(cursor);
@@ -430,8 +437,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
 }
 
 HCURSOR GetCursor() {
-  Lock lock(St().mutex);
-  return St().cursor;
+  return With_Input([](Input& in) { return in.cursor; });
 }
 
 UINT GetDoubleClickTime() {
@@ -462,8 +468,8 @@ void Inject_Mouse_Move(POINT screen) {
 
 void Inject_Mouse_Button(Mouse_Button button, bool down, POINT screen) {
   {
-    Lock lock(St().mutex);
-    uint8_t& k = St().keys[Button_Key(button)];
+    std::lock_guard<std::mutex> lock(In().mutex);
+    uint8_t& k = In().keys[Button_Key(button)];
     k = down ? (k | 0x80) : (k & ~0x80);
   }
   Route_Mouse(Client_Message(button, down), screen);
@@ -473,8 +479,8 @@ void Inject_Key(int virtual_key, bool down) {
   if (virtual_key <= 0 || virtual_key > 255) return;
   bool was_down, alt, ctrl;
   {
-    Lock lock(St().mutex);
-    auto& keys = St().keys;
+    std::lock_guard<std::mutex> lock(In().mutex);
+    auto& keys = In().keys;
     uint8_t& k = keys[virtual_key];
     was_down = k & 0x80;
     if (down && !was_down) k ^= 0x01;  // toggle state, as Caps Lock keeps
@@ -502,7 +508,7 @@ void Inject_Key(int virtual_key, bool down) {
   Lock lock(St().mutex);
   if (Window* w = Find(target)) {
     Push_Posted(*w->queue, MSG{target, message, static_cast<WPARAM>(virtual_key), static_cast<LPARAM>(lparam),
-                               Clock_Now(), St().cursor_pos});
+                               Clock_Now(), Cursor_Pos()});
   }
 }
 
@@ -511,7 +517,7 @@ void Inject_Char(char ch) {
   if (!target) return;
   Lock lock(St().mutex);
   if (Window* w = Find(target)) {
-    Push_Posted(*w->queue, MSG{target, WM_CHAR, static_cast<unsigned char>(ch), 1, Clock_Now(), St().cursor_pos});
+    Push_Posted(*w->queue, MSG{target, WM_CHAR, static_cast<unsigned char>(ch), 1, Clock_Now(), Cursor_Pos()});
   }
 }
 

@@ -1,8 +1,17 @@
 #pragma once
-// Shared state of the window system. One process-wide lock (State::mutex) guards windows,
-// classes and input state; each thread's queue has its own lock. Lock order: the state lock
-// before a queue lock, never the reverse. Window procedures, handlers and the presenter are
-// never called with either lock held.
+// Shared state of the window system, in four owned parts, each behind its own lock:
+// - the tree (St()): windows, their data and z-order, classes, registered messages; its lock is
+//   recursive because window-data calls are made from one another under it;
+// - input (In()): focus, activation, capture, the cursor, key states and the last click;
+// - the screen (Scr()): its size, the desktop, the locked window, device contexts made;
+// - the queue table (Queues()), and each thread's queue with its own lock.
+// Lock order: the tree, then the queue table, then a queue. The input and screen locks are
+// leaves: nothing else is taken while one of them is held. Window procedures, handlers and the presenter are never called with
+// any of them held.
+//
+// Surfaces: a top-level window's surface is drawn and read only on that window's owner thread
+// (device contexts over it are made there; the presenter reads it in Surface_Damaged), so its
+// pixels need no lock. The tree lock guards the surface object itself.
 
 #include <deque>
 #include <functional>
@@ -130,6 +139,7 @@ struct WindowDC {
   RECT clip;
 };
 
+// The window tree and classes (the state lock).
 struct State {
   std::recursive_mutex mutex;
   std::unordered_map<uintptr_t, std::unique_ptr<Window>> windows;
@@ -137,22 +147,19 @@ struct State {
   std::vector<std::shared_ptr<WindowClass>> classes;
   ATOM next_atom = 0xC100;
   uint32_t next_serial = 0x100;
-  std::map<DWORD, std::weak_ptr<Queue>> queues;
-  HWND focus = nullptr;
-  HWND active = nullptr;
-  HWND capture = nullptr;
-  HWND locked = nullptr;
-  HCURSOR cursor = nullptr;
-  int screen_width = 1024;
-  int screen_height = 768;
-  gdi::Surface desktop_surface{1024, 768, 0x008080};
-  gdi::Surface locked_screen;  // the screen frozen while the desktop is locked
-  std::map<HDC, WindowDC> window_dcs;
   ForeignWindows* foreign = nullptr;
   Message_Box_Handler message_box_handler;
   std::map<std::string, UINT> registered_messages;
   std::map<UINT, std::string> registered_numbers;
-  // Input state.
+};
+
+// Focus, activation, capture, the cursor and the keyboard.
+struct Input {
+  std::mutex mutex;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND capture = nullptr;
+  HCURSOR cursor = nullptr;
   uint8_t keys[256] = {};         // as the keyboard is now: bit 0x80 down, bit 0x01 toggled
   uint8_t synced_keys[256] = {};  // as of the last input message retrieved (GetKeyState)
   POINT cursor_pos{};
@@ -162,9 +169,42 @@ struct State {
   POINT last_click_point{};
 };
 
+// The screen: its size, the desktop's surface, what LockWindowUpdate holds, device contexts.
+struct Screen {
+  std::mutex mutex;
+  int width = 1024;
+  int height = 768;
+  gdi::Surface desktop{1024, 768, 0x008080};
+  HWND locked = nullptr;
+  gdi::Surface locked_screen;  // the screen frozen while the desktop is locked
+  std::map<HDC, WindowDC> dcs;
+};
+
+// The queues of the threads that have one, by thread id.
+struct QueueTable {
+  std::mutex mutex;
+  std::map<DWORD, std::weak_ptr<Queue>> by_thread;
+};
+
 using Lock = std::unique_lock<std::recursive_mutex>;
 
 State& St();
+Input& In();
+Screen& Scr();
+QueueTable& Queues();
+// Runs f with a part's lock held and returns what it returns.
+template <class F>
+auto With_Input(F f) {
+  std::lock_guard<std::mutex> lock(In().mutex);
+  return f(In());
+}
+template <class F>
+auto With_Screen(F f) {
+  std::lock_guard<std::mutex> lock(Scr().mutex);
+  return f(Scr());
+}
+POINT Cursor_Pos();
+BOOL Screen_Rect(RECT* rect);  // (0, 0) to the screen's size
 HWND Desktop_Handle();
 Window* Find(HWND hwnd);  // state lock held
 bool Is_Child_Window(const Window* w);
@@ -235,7 +275,7 @@ LRESULT Default_Nc_Hit_Test(HWND hwnd, POINT screen);
 
 // Input.
 void Forget_Window_Input(HWND hwnd);
-void Sync_Key_State(const MSG& msg);  // state lock held
+void Sync_Key_State(const MSG& msg);
 HWND Set_Active(HWND hwnd, bool by_click);
 
 inline HWND To_Hwnd(uintptr_t v) {

@@ -81,7 +81,8 @@ LRESULT Default_Nc_Paint(HWND hwnd) {
     if (!w) return 0;
     style = w->style;
     ex = w->ex_style;
-    active = St().active == Root(w)->handle;
+    HWND top = Root(w)->handle;
+    active = With_Input([&](Input& in) { return in.active == top; });
     menu = !w->parent && w->menu;
     text = w->text;
     r = RECT{0, 0, Width(w->rect), Height(w->rect)};

@@ -75,20 +75,22 @@ void Validate(Window* w, const RECT* rect, bool children) {
 }
 
 HDC Register_DC(HDC dc, HWND top, const RECT& clip) {
-  if (dc) St().window_dcs[dc] = WindowDC{top, clip};
+  if (dc) With_Screen([&](Screen& screen) { screen.dcs[dc] = WindowDC{top, clip}; });
   return dc;
 }
 
 HDC Make_DC(HWND hwnd, bool window_area, const RECT* limit, bool ignore_lock) {
   Lock lock(St().mutex);
   if (!hwnd || hwnd == Desktop_Handle()) {
-    auto& desktop = St().locked == Desktop_Handle() ? St().locked_screen : St().desktop_surface;
-    RECT clip{0, 0, desktop.width, desktop.height};
+    gdi::Surface* desktop = With_Screen(
+        [](Screen& screen) { return screen.locked == Desktop_Handle() ? &screen.locked_screen : &screen.desktop; });
+    RECT clip{0, 0, desktop->width, desktop->height};
     if (limit) IntersectRect(&clip, &clip, limit);
-    return Register_DC(gdi::Create_Surface_DC(&desktop, POINT{0, 0}, clip), nullptr, clip);
+    return Register_DC(gdi::Create_Surface_DC(desktop, POINT{0, 0}, clip), nullptr, clip);
   }
   Window* w = Find(hwnd);
-  if (!w) return nullptr;
+  // A surface is drawn only on its window's owner thread.
+  if (!w || Root(w)->queue != Current_Queue()) return nullptr;
   Area a = Area_Of(w, window_area, ignore_lock);
   if (limit) {
     RECT l = *limit;
@@ -156,7 +158,7 @@ bool Needs_Paint(const Window* w) {
 }
 
 bool Is_Locked(const Window* w) {
-  HWND locked = St().locked;
+  HWND locked = With_Screen([](Screen& screen) { return screen.locked; });
   if (!locked) return false;
   return locked == Desktop_Handle() || Is_Descendant(locked, w->handle);
 }
@@ -365,10 +367,16 @@ HDC GetWindowDC(HWND hwnd) {
 
 int ReleaseDC(HWND, HDC dc) {
   Lock lock(St().mutex);
-  auto it = St().window_dcs.find(dc);
-  if (it == St().window_dcs.end()) return 0;
+  WindowDC record;
+  bool known = With_Screen([&](Screen& screen) {
+    auto it = screen.dcs.find(dc);
+    if (it == screen.dcs.end()) return false;
+    record = it->second;
+    screen.dcs.erase(it);
+    return true;
+  });
+  if (!known) return 0;
   // What the context could reach counts as drawn: the presenter hears of it after the round.
-  const WindowDC& record = it->second;
   Window* top = record.top ? Find(record.top) : nullptr;
   if (top && !IsRectEmpty(&record.clip)) {
     if (IsRectEmpty(&top->damage)) {
@@ -377,7 +385,6 @@ int ReleaseDC(HWND, HDC dc) {
       UnionRect(&top->damage, &top->damage, &record.clip);
     }
   }
-  St().window_dcs.erase(it);
   gdi::Delete_Surface_DC(dc);
   return 1;
 }
@@ -386,16 +393,24 @@ BOOL LockWindowUpdate(HWND hwnd) {
   HWND old;
   {
     Lock lock(St().mutex);
+    HWND locked = With_Screen([](Screen& screen) { return screen.locked; });
     if (hwnd) {
-      if (St().locked && St().locked != hwnd) return FALSE;
+      if (locked && locked != hwnd) return FALSE;
       if (hwnd != Desktop_Handle() && !Find(hwnd)) return FALSE;
-      if (hwnd == Desktop_Handle() && St().locked != hwnd) St().locked_screen = Compose_Screen();
-      St().locked = hwnd;
+      gdi::Surface frozen;
+      bool freeze = hwnd == Desktop_Handle() && locked != hwnd;
+      if (freeze) frozen = Compose_Screen();
+      With_Screen([&](Screen& screen) {
+        if (freeze) screen.locked_screen = std::move(frozen);
+        screen.locked = hwnd;
+      });
       return TRUE;
     }
-    old = St().locked;
-    St().locked = nullptr;
-    St().locked_screen = gdi::Surface();
+    old = locked;
+    With_Screen([](Screen& screen) {
+      screen.locked = nullptr;
+      screen.locked_screen = gdi::Surface();
+    });
   }
   // What was drawn meanwhile was held back: the locked windows paint anew.
   if (old) RedrawWindow(old, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);

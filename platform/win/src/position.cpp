@@ -8,6 +8,9 @@
 namespace win::detail {
 
 void Resize_Surface(Window* w) {
+  // Only the owner thread touches the surface; on another thread it is resized lazily, when the
+  // owner next draws.
+  if (Root(w)->queue != Current_Queue()) return;
   if (w->parent) {
     w->surface.reset();
     return;
@@ -52,7 +55,7 @@ using win::Presenter;
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
   if (!rect) return FALSE;
   Lock lock(St().mutex);
-  if (hwnd == Desktop_Handle()) return SetRect(rect, 0, 0, St().screen_width, St().screen_height);
+  if (hwnd == Desktop_Handle()) return Screen_Rect(rect);
   Window* w = Find(hwnd);
   if (!w) return FALSE;
   *rect = Window_Rect_Screen(w);
@@ -62,7 +65,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
   if (!rect) return FALSE;
   Lock lock(St().mutex);
-  if (hwnd == Desktop_Handle()) return SetRect(rect, 0, 0, St().screen_width, St().screen_height);
+  if (hwnd == Desktop_Handle()) return Screen_Rect(rect);
   Window* w = Find(hwnd);
   if (!w) return FALSE;
   return SetRect(rect, 0, 0, Width(w->client), Height(w->client));
@@ -231,7 +234,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
           Window* p = Find(w->parent);
           target = RECT{0, 0, Width(p->client), Height(p->client)};
         } else {
-          target = RECT{0, 0, St().screen_width, St().screen_height};
+          Screen_Rect(&target);
         }
       } else if (new_state == WS_MINIMIZE) {
         target = RECT{w->normal_rect.left, w->normal_rect.top, w->normal_rect.left, w->normal_rect.top};
@@ -250,7 +253,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     HWND active, owner = nullptr;
     {
       Lock lock(St().mutex);
-      active = St().active;
+      active = With_Input([](Input& in) { return in.active; });
       if (Window* w = Find(hwnd)) owner = w->owner;
     }
     if (active == hwnd) Set_Active(owner && IsWindowVisible(owner) ? owner : nullptr, false);

@@ -61,7 +61,10 @@ void Retire(const std::shared_ptr<Queue>& q) {
   std::vector<HWND> top_levels;
   {
     Lock lock(St().mutex);
-    St().queues.erase(q->thread_id);
+    {
+      std::lock_guard<std::mutex> table_lock(Queues().mutex);
+      Queues().by_thread.erase(q->thread_id);
+    }
     // Windows left by the thread can never handle a message again: they go, without messages,
     // with their descendants.
     std::vector<HWND> orphans;
@@ -174,7 +177,7 @@ Window* Find_Paint(Window* w, Queue* q, HWND filter) {
 }
 
 MSG Make_Msg(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  return MSG{hwnd, message, wparam, lparam, Clock_Now(), St().cursor_pos};
+  return MSG{hwnd, message, wparam, lparam, Clock_Now(), Cursor_Pos()};
 }
 
 // The locked part of a look at the queue: posted and input messages, quit, paint, timers.
@@ -198,7 +201,7 @@ bool Peek_Locked(Queue& q, MSG* out, HWND filter, UINT low, UINT high, bool remo
       ++it;
     }
     if (q.quit) {
-      *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, Clock_Now(), St().cursor_pos};
+      *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, Clock_Now(), Cursor_Pos()};
       if (remove) q.quit = false;
       return true;
     }
@@ -303,8 +306,8 @@ std::shared_ptr<Queue> Current_Queue() {
   if (!t_queue.queue) {
     auto q = std::make_shared<Queue>();
     q->thread_id = Current_Thread_Id();
-    Lock lock(St().mutex);
-    St().queues[q->thread_id] = q;
+    std::lock_guard<std::mutex> lock(Queues().mutex);
+    Queues().by_thread[q->thread_id] = q;
     t_queue.queue = q;
   }
   return t_queue.queue;
@@ -328,8 +331,8 @@ void Wake(Queue& q) {
 }
 
 void Wake_All_Queues() {
-  Lock lock(St().mutex);
-  for (auto& [id, weak] : St().queues) {
+  std::lock_guard<std::mutex> lock(Queues().mutex);
+  for (auto& [id, weak] : Queues().by_thread) {
     if (auto q = weak.lock()) Wake(*q);
   }
 }
@@ -428,11 +431,11 @@ BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lpar
   std::shared_ptr<Queue> q;
   MSG msg;
   {
-    Lock lock(St().mutex);
-    auto it = St().queues.find(thread_id);
-    if (it != St().queues.end()) q = it->second.lock();
-    msg = MSG{nullptr, message, wparam, lparam, win::Clock_Now(), St().cursor_pos};
+    std::lock_guard<std::mutex> lock(Queues().mutex);
+    auto it = Queues().by_thread.find(thread_id);
+    if (it != Queues().by_thread.end()) q = it->second.lock();
   }
+  msg = MSG{nullptr, message, wparam, lparam, win::Clock_Now(), Cursor_Pos()};
   if (!q && thread_id == win::Current_Thread_Id()) q = Current_Queue();
   return q && Push_Posted(*q, msg);
 }
@@ -691,7 +694,7 @@ bool Deliver_Posted_Message(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     Window* w = Find(window);
     if (!w) return false;
     q = w->queue;
-    msg = MSG{window, message, wparam, lparam, Clock_Now(), St().cursor_pos};
+    msg = MSG{window, message, wparam, lparam, Clock_Now(), Cursor_Pos()};
   }
   return Push_Posted(*q, msg);
 }

@@ -2,6 +2,7 @@
 // composed from them.
 
 #include <algorithm>
+#include <optional>
 
 #include "gdi/wingdi.h"
 #include "internal.h"
@@ -9,10 +10,11 @@
 namespace win::detail {
 
 gdi::Surface Compose_Screen() {
-  gdi::Surface screen = St().desktop_surface;
+  gdi::Surface screen = With_Screen([](Screen& s) { return s.desktop; });
+  auto me = Current_Queue();
   for (auto it = St().top_levels.rbegin(); it != St().top_levels.rend(); ++it) {
     Window* w = Find(*it);
-    if (!Is_Visible_Chain(w) || (w->style & WS_MINIMIZE)) continue;
+    if (!Is_Visible_Chain(w) || (w->style & WS_MINIMIZE) || w->queue != me) continue;
     const gdi::Surface& from = *Ensure_Surface(w);
     for (int row = std::max(0, -w->rect.top); row < from.height && w->rect.top + row < screen.height; ++row) {
       int first = std::max(0, -w->rect.left), last = std::min(from.width, screen.width - w->rect.left);
@@ -48,13 +50,16 @@ gdi::Surface* Ensure_Surface(Window* top) {
 
 using namespace win::detail;
 
+BOOL win::detail::Screen_Rect(RECT* rect) {
+  return With_Screen([&](Screen& screen) { return SetRect(rect, 0, 0, screen.width, screen.height); });
+}
+
 int GetSystemMetrics(int index) {
   int width, height;
-  {
-    Lock lock(St().mutex);
-    width = St().screen_width;
-    height = St().screen_height;
-  }
+  With_Screen([&](Screen& screen) {
+    width = screen.width;
+    height = screen.height;
+  });
   switch (index) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN:
@@ -137,43 +142,47 @@ int GetSystemMetrics(int index) {
 namespace win {
 
 void Set_Screen_Size(int width, int height) {
-  Lock lock(St().mutex);
-  St().screen_width = width;
-  St().screen_height = height;
-  St().desktop_surface = gdi::Surface(width, height, gdi::Pixel_From_Colorref(GetSysColor(COLOR_BACKGROUND)));
+  uint32_t background = gdi::Pixel_From_Colorref(GetSysColor(COLOR_BACKGROUND));
+  With_Screen([&](Screen& screen) {
+    screen.width = width;
+    screen.height = height;
+    screen.desktop = gdi::Surface(width, height, background);
+  });
 }
 
 gdi::Surface* Desktop_Surface() {
-  Lock lock(St().mutex);
-  return &St().desktop_surface;
+  return With_Screen([](Screen& screen) { return &screen.desktop; });
 }
 
 gdi::Surface Capture_Screen() {
   Lock lock(St().mutex);
-  return St().locked == Desktop_Handle() ? St().locked_screen : Compose_Screen();
+  std::optional<gdi::Surface> frozen = With_Screen([](Screen& screen) -> std::optional<gdi::Surface> {
+    if (screen.locked == Desktop_Handle()) return screen.locked_screen;
+    return std::nullopt;
+  });
+  return frozen ? *frozen : Compose_Screen();
 }
 
-COLORREF Screen_Pixel(POINT screen) {
+COLORREF Screen_Pixel(POINT point) {
   Lock lock(St().mutex);
-  if (St().locked == Desktop_Handle()) {
-    const gdi::Surface& frozen = St().locked_screen;
-    if (screen.x < 0 || screen.y < 0 || screen.x >= frozen.width || screen.y >= frozen.height) return 0;
-    return gdi::Colorref_From_Pixel(frozen.Get_Pixel(screen.x, screen.y));
-  }
-  for (HWND top : St().top_levels) {
+  auto me = Current_Queue();
+  bool frozen = With_Screen([](Screen& screen) { return screen.locked == Desktop_Handle(); });
+  for (HWND top : frozen ? std::vector<HWND>() : St().top_levels) {
     Window* w = Find(top);
-    if (!Is_Visible_Chain(w) || (w->style & WS_MINIMIZE) || !PtInRect(&w->rect, screen)) continue;
-    return gdi::Colorref_From_Pixel(Ensure_Surface(w)->Get_Pixel(screen.x - w->rect.left, screen.y - w->rect.top));
+    if (!Is_Visible_Chain(w) || (w->style & WS_MINIMIZE) || !PtInRect(&w->rect, point) || w->queue != me) continue;
+    return gdi::Colorref_From_Pixel(Ensure_Surface(w)->Get_Pixel(point.x - w->rect.left, point.y - w->rect.top));
   }
-  const gdi::Surface& desktop = St().desktop_surface;
-  if (screen.x < 0 || screen.y < 0 || screen.x >= desktop.width || screen.y >= desktop.height) return 0;
-  return gdi::Colorref_From_Pixel(desktop.Get_Pixel(screen.x, screen.y));
+  return With_Screen([&](Screen& screen) -> COLORREF {
+    const gdi::Surface& under = screen.locked == Desktop_Handle() ? screen.locked_screen : screen.desktop;
+    if (point.x < 0 || point.y < 0 || point.x >= under.width || point.y >= under.height) return 0;
+    return gdi::Colorref_From_Pixel(under.Get_Pixel(point.x, point.y));
+  });
 }
 
 gdi::Surface* Window_Surface(HWND top_level) {
   Lock lock(St().mutex);
   Window* w = Find(top_level);
-  if (!w || w->parent) return nullptr;
+  if (!w || w->parent || w->queue != Current_Queue()) return nullptr;
   return Ensure_Surface(w);
 }
 

@@ -11,10 +11,29 @@
 
 namespace win::detail {
 
+// The parts are never destroyed: threads may still run window code while the process exits.
 State& St() {
-  // Never destroyed: threads may still run window code while the process exits.
   static State* state = new State;
   return *state;
+}
+
+Input& In() {
+  static Input* input = new Input;
+  return *input;
+}
+
+Screen& Scr() {
+  static Screen* screen = new Screen;
+  return *screen;
+}
+
+QueueTable& Queues() {
+  static QueueTable* table = new QueueTable;
+  return *table;
+}
+
+POINT Cursor_Pos() {
+  return With_Input([](Input& in) { return in.cursor_pos; });
 }
 
 HWND Desktop_Handle() {
@@ -251,8 +270,10 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
     }
     if (x == CW_USEDEFAULT) x = y = 40;
     if (width == CW_USEDEFAULT) {
-      width = std::min(640, St().screen_width);
-      height = std::min(480, St().screen_height);
+      With_Screen([&](Screen& screen) {
+        width = std::min(640, screen.width);
+        height = std::min(480, screen.height);
+      });
     }
     w->rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
     w->client = w->rect;
@@ -343,9 +364,11 @@ BOOL DestroyWindow(HWND hwnd) {
   HWND capture, focus, active, parent, owner;
   {
     Lock lock(St().mutex);
-    capture = St().capture;
-    focus = St().focus;
-    active = St().active;
+    With_Input([&](Input& in) {
+      capture = in.capture;
+      focus = in.focus;
+      active = in.active;
+    });
     Window* w = Find(hwnd);
     parent = w ? w->parent : nullptr;
     owner = w ? w->owner : nullptr;

@@ -30,11 +30,18 @@ DWORD Current_Process_Id();
 // desktop with the top-level windows over it in z-order. While the desktop is locked
 // (LockWindowUpdate), the screen stays as it was at locking and desktop device contexts draw
 // on it, over the windows, as drag frames do.
+//
+// Surfaces belong to threads: a top-level window's surface is drawn and read only on the
+// window's owner thread, so its pixels need no lock. Device contexts over it are made only
+// there (GetDC and BeginPaint on another thread give nullptr), a resize made by another thread
+// reaches the surface when the owner next draws, and a presenter reads it in Surface_Damaged.
+// Capture_Screen and Screen_Pixel show the calling thread's windows over the desktop.
 void Set_Screen_Size(int width, int height);
 gdi::Surface* Desktop_Surface();
 gdi::Surface Capture_Screen();
 COLORREF Screen_Pixel(POINT screen);
-// The surface of a top-level window (its window rectangle), nullptr for child windows.
+// The surface of a top-level window of the calling thread (its window rectangle); nullptr for
+// child windows and windows of other threads.
 gdi::Surface* Window_Surface(HWND top_level);
 // Top-level windows from the top of the z-order down.
 std::vector<HWND> Top_Level_Windows();

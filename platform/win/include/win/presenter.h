@@ -33,7 +33,8 @@ class Presenter {
   virtual void Window_Destroyed(HWND top_level) = 0;
   virtual void Window_Text_Changed(HWND top_level) = 0;
   // Pixels of a top-level window's surface changed; `rect` is in window coordinates. Called once
-  // per paint round of the window, with the union of what was drawn.
+  // per paint round of the window, with the union of what was drawn. The surface
+  // (win::Window_Surface) may be read here and only on this thread: it belongs to it.
   virtual void Surface_Damaged(HWND top_level, const RECT& rect) = 0;
   // The window system's cursor changed (SetCursor), or mouse capture moved (nullptr: released).
   virtual void Cursor_Changed(HCURSOR cursor) = 0;
