@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -118,6 +118,23 @@ bool Link_Temporary(int fd, const std::string& path, std::string& temporary) {
   return false;
 }
 
+// Writes the bytes, flushed, to a named temporary file beside path. The anonymous way writes
+// them to an O_TMPFILE file and names it only once it is whole, so a writer killed meanwhile
+// leaves nothing; it fails where the file system has no such files or /proc is missing, and
+// the named way then writes a named temporary directly.
+bool Write_Temporary(const std::string& path, std::string_view bytes, unsigned mode, bool anonymous,
+                     std::string& temporary) {
+  temporary.clear();
+  const int fd = anonymous ? ::open(Folder_Of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+                           : Create_Temporary(path, temporary);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && Write_All(fd, bytes) && ::fsync(fd) == 0;
+  if (ok && anonymous) ok = Link_Temporary(fd, path, temporary);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok && !temporary.empty()) ::unlink(temporary.c_str());
+  return ok;
+}
+
 }  // namespace
 
 std::optional<std::string> Read_Whole_File(const std::string& path, bool missing_is_empty, std::string* why,
@@ -162,26 +179,16 @@ bool Is_Open_To_Others(const std::string& path) {
 bool Write_File_Atomically(const std::string& path, std::string_view bytes, unsigned mode) {
   const std::string folder = Folder_Of(path);
   Remove_Stale_Temporaries(folder, Name_Of(path));
-  // The bytes go to an anonymous file where the file system has them, so a writer killed while
-  // writing leaves nothing; it gets a name (with the writer's process id) only just before it
-  // is renamed over the old file. Elsewhere the named temporary is written directly.
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  const bool anonymous = fd >= 0;
   std::string temporary;
-  if (!anonymous) {
-    fd = Create_Temporary(path, temporary);
-    if (fd < 0) return false;
-  }
-  bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && Write_All(fd, bytes) && ::fsync(fd) == 0;
-  if (ok && anonymous) ok = Link_Temporary(fd, path, temporary);
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    if (!temporary.empty()) ::unlink(temporary.c_str());
+  if (!Write_Temporary(path, bytes, mode, true, temporary) && !Write_Temporary(path, bytes, mode, false, temporary))
+    return false;
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
     return false;
   }
   const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd < 0) return false;
-  ok = ::fsync(folder_fd) == 0;
+  const bool ok = ::fsync(folder_fd) == 0;
   ::close(folder_fd);
   return ok;
 }

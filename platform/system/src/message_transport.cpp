@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -31,8 +32,11 @@ constexpr DWORD kRequestArrivalMs = 5000;
 constexpr DWORD kQueryMs = 2000;
 // A post waits this long for its receipt; after that it stays queued in the peer's socket.
 constexpr DWORD kPostReceiptMs = 1000;
+// At most this many threads serve incoming requests at once (each may wait for a busy window
+// thread); further connections wait in the socket's backlog until one is free.
+constexpr int kMaxServingThreads = 8;
 
-enum class Kind : uint32_t { kPost = 1, kSend, kCopyData, kIsWindow, kShowWindow, kSetForeground };
+enum class Kind : uint32_t { kPost = 1, kSend, kCopyData, kIsWindow, kShowWindow, kSetForeground, kSendText };
 
 struct Request {
   uint32_t magic;
@@ -52,6 +56,8 @@ struct Answer {
   uint32_t magic;
   uint32_t ok;
   int64_t result;
+  uint32_t payload_size;  // text that follows (WM_GETTEXT)
+  uint32_t reserved;
 };
 
 std::optional<Clock::time_point> Deadline_After(DWORD ms) {
@@ -131,7 +137,7 @@ HWND Window_Of(uint64_t value) {
 void Serve(int fd) {
   auto arrival = Deadline_After(kRequestArrivalMs);
   Request request;
-  Answer answer{kMagic, 0, 0};
+  Answer answer{kMagic, 0, 0, 0, 0};
   std::string payload;
   bool received =
       Read_All(fd, &request, sizeof request, arrival) && request.magic == kMagic && request.payload_size <= kMaxPayload;
@@ -165,11 +171,21 @@ void Serve(int fd) {
       case Kind::kSetForeground:
         ok = SetForegroundWindow(window);
         break;
+      case Kind::kSendText:
+        ok = win::Deliver_Text_Message(window, request.message, request.wparam, &payload, request.timeout_ms, &result);
+        if (request.message != WM_GETTEXT || !ok) payload.clear();
+        break;
     }
     answer.ok = ok ? 1 : 0;
     answer.result = result;
+    if (static_cast<Kind>(request.kind) == Kind::kSendText) answer.payload_size = static_cast<uint32_t>(payload.size());
   }
-  if (received) Write_All(fd, &answer, sizeof answer, Deadline_After(kRequestArrivalMs));
+  if (received) {
+    auto deadline = Deadline_After(kRequestArrivalMs);
+    if (Write_All(fd, &answer, sizeof answer, deadline) && answer.payload_size) {
+      Write_All(fd, payload.data(), answer.payload_size, deadline);
+    }
+  }
   close(fd);
 }
 
@@ -205,7 +221,16 @@ class MessageTransport : public win::ForeignWindows {
     win::Set_Foreign_Windows(nullptr);
     char byte = 0;
     (void)!write(wake_[1], &byte, 1);
+    {
+      std::lock_guard serving_lock(serving_mutex_);
+      stopping_ = true;
+    }
+    serving_free_.notify_all();
     listener_.join();
+    {
+      std::lock_guard serving_lock(serving_mutex_);
+      stopping_ = false;
+    }
     close(listen_fd_);
     close(wake_[0]);
     close(wake_[1]);
@@ -243,6 +268,21 @@ class MessageTransport : public win::ForeignWindows {
     return true;
   }
 
+  bool Send_Text(HWND window, UINT message, WPARAM wparam, std::string* text, DWORD timeout_ms,
+                 LRESULT* result) override {
+    if (text->size() > kMaxPayload) return false;
+    Answer answer;
+    std::string back;
+    if (!Call(Make(Kind::kSendText, window, message, wparam, 0, timeout_ms), *text, timeout_ms, &answer, nullptr,
+              &back) ||
+        !answer.ok) {
+      return false;
+    }
+    if (message == WM_GETTEXT) *text = std::move(back);
+    if (result) *result = answer.result;
+    return true;
+  }
+
   BOOL Is_Window(HWND window) override { return Query(Kind::kIsWindow, window, 0, nullptr); }
 
   BOOL Show_Window(HWND window, int command) override {
@@ -275,8 +315,10 @@ class MessageTransport : public win::ForeignWindows {
   }
 
   // One request and its answer, all within timeout_ms. *written_only tells a caller whose
-  // answer did not come in time that the request itself was delivered to the socket.
-  bool Call(Request request, std::string_view payload, DWORD timeout_ms, Answer* answer, bool* written_only) {
+  // answer did not come in time that the request itself was delivered to the socket; text that
+  // comes with the answer goes to *answer_payload.
+  bool Call(Request request, std::string_view payload, DWORD timeout_ms, Answer* answer, bool* written_only,
+            std::string* answer_payload = nullptr) {
     DWORD pid = win::Process_Of_Window(Window_Of(request.window));
     std::string folder = sys::Runtime_Folder();
     if (folder.empty() || pid == static_cast<DWORD>(getpid())) return false;
@@ -299,6 +341,14 @@ class MessageTransport : public win::ForeignWindows {
     bool written = connected && Write_All(fd, &request, sizeof request, deadline) &&
                    Write_All(fd, payload.data(), payload.size(), deadline);
     bool answered = written && Read_All(fd, answer, sizeof *answer, deadline) && answer->magic == kMagic;
+    if (answered && answer->payload_size) {
+      // The peer says how much follows: checked against what this side accepts before reading.
+      answered = answer_payload && answer->payload_size <= kMaxPayload;
+      if (answered) {
+        answer_payload->resize(answer->payload_size);
+        answered = Read_All(fd, answer_payload->data(), answer_payload->size(), deadline);
+      }
+    }
     if (written_only) *written_only = written && !answered;
     close(fd);
     return answered;
@@ -312,8 +362,23 @@ class MessageTransport : public win::ForeignWindows {
         return;
       }
       if (ready[1].revents) return;
-      int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-      if (fd >= 0) std::thread(Serve, fd).detach();
+      int fd;
+      {
+        std::unique_lock serving_lock(serving_mutex_);
+        serving_free_.wait(serving_lock, [&] { return serving_ < kMaxServingThreads || stopping_; });
+        if (stopping_) return;
+        fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) continue;
+        ++serving_;
+      }
+      std::thread([this, fd] {
+        Serve(fd);
+        {
+          std::lock_guard serving_lock(serving_mutex_);
+          --serving_;
+        }
+        serving_free_.notify_all();
+      }).detach();
     }
   }
 
@@ -321,6 +386,11 @@ class MessageTransport : public win::ForeignWindows {
   int listen_fd_ = -1;
   int wake_[2] = {-1, -1};
   std::thread listener_;
+  // Threads serving requests now; the listener waits for one to end when there are too many.
+  std::mutex serving_mutex_;
+  std::condition_variable serving_free_;
+  int serving_ = 0;
+  bool stopping_ = false;
   std::string folder_;
   std::string path_;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,7 @@ class MessagesTest : public ::testing::Test {
 
   TestFolder runtime_;
   HWND window_ = nullptr;
+  DWORD_PTR result_of_refused_ = 0;
   std::string semaphore_name_ = "InstanceControl-" + std::to_string(getpid());
   std::string section_name_ = "Instance-" + std::to_string(getpid());
 };
@@ -93,6 +95,30 @@ TEST_F(MessagesTest, SecondCopyFindsTheFirstAndHandsItsSearchOver) {
     recalled = SendMessage(first_window, kRecall, 0, 0);
   }
   EXPECT_EQ(77, recalled);
+
+  // Text crosses as text; a message with a pointer to anything else is refused.
+  EXPECT_TRUE(SetWindowText(first_window, "Renamed by the second copy"));
+  char title[64] = {};
+  EXPECT_EQ(26, SendMessage(first_window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title)));
+  EXPECT_STREQ("Renamed by the second copy", title);
+  char small[8];
+  EXPECT_EQ(7, SendMessage(first_window, WM_GETTEXT, sizeof small, reinterpret_cast<LPARAM>(small)));
+  EXPECT_STREQ("Renamed", small);
+  RECT rect{};
+  EXPECT_FALSE(SendMessageTimeout(first_window, 0x1000 + 14 /* a list-view item's rectangle */, 0,
+                                  reinterpret_cast<LPARAM>(&rect), SMTO_NORMAL, 2000, &result_of_refused_));
+
+  // More requests at once than threads serve them: the rest wait their turn and all are answered.
+  std::vector<std::thread> senders;
+  std::atomic<int> answered{0};
+  for (int i = 0; i < 20; ++i) {
+    senders.emplace_back([&] {
+      DWORD_PTR r = 0;
+      if (SendMessageTimeout(first_window, kStall, 0, 50, SMTO_NORMAL, 15000, &r) && r == 1) ++answered;
+    });
+  }
+  for (auto& sender : senders) sender.join();
+  EXPECT_EQ(20, answered.load());
 
   // A peer that does not answer costs the sender only its time limit.
   auto start = Clock::now();

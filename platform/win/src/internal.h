@@ -257,6 +257,22 @@ void Run_Presenter_Calls(Queue& q);
 // did: once a paint round is over. No lock held.
 void Flush_Damage(Queue& q);
 
+// Messages between processes (foreign_messages.cpp): how a message crosses to another process.
+enum class Crossing {
+  kNumbers,   // its parameters are numbers
+  kTextIn,    // lParam is text for the receiver (WM_SETTEXT)
+  kTextOut,   // lParam is a buffer of wParam bytes the receiver fills with text (WM_GETTEXT)
+  kCopyData,  // lParam is a COPYDATASTRUCT (WM_COPYDATA)
+  kRefused,   // its parameters point to data that does not cross
+};
+Crossing Crossing_Of(UINT message);
+// Sends to a window of another process through the transport, by the message's crossing.
+bool Send_Foreign(ForeignWindows* foreign, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms,
+                  LRESULT* result);
+// Sends or posts to a window of this process from any thread, whatever the parameters.
+bool Deliver_Local(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms, LRESULT* result);
+bool Post_Local(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
 // Painting.
 // Adds to w's update rectangle (client coordinates, nullptr for all of it). With `children`, the
 // children it covers repaint too; with `above`, the windows above w or its ancestors that overlap.

@@ -387,14 +387,7 @@ LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       Lock lock(St().mutex);
       foreign = St().foreign;
     }
-    if (!foreign) {
-      ok = false;
-    } else if (message == WM_COPYDATA) {
-      auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-      ok = data && foreign->Copy_Data(hwnd, reinterpret_cast<HWND>(wparam), *data, timeout_ms, &r);
-    } else {
-      ok = foreign->Send(hwnd, message, wparam, lparam, timeout_ms, &r);
-    }
+    ok = Send_Foreign(foreign, hwnd, message, wparam, lparam, timeout_ms, &r);
   } else {
     auto q = Queue_Of(hwnd);
     if (!q) {
@@ -422,9 +415,10 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       Lock lock(St().mutex);
       foreign = St().foreign;
     }
-    return foreign && foreign->Post(hwnd, message, wparam, lparam);
+    // A posted pointer would outlive what it points to even if its data could cross.
+    return foreign && Crossing_Of(message) == Crossing::kNumbers && foreign->Post(hwnd, message, wparam, lparam);
   }
-  return win::Deliver_Posted_Message(hwnd, message, wparam, lparam);
+  return Post_Local(hwnd, message, wparam, lparam);
 }
 
 BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -687,6 +681,17 @@ bool Is_In_Modal_Loop(HWND window) {
 }
 
 bool Deliver_Posted_Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return detail::Crossing_Of(message) == detail::Crossing::kNumbers && detail::Post_Local(window, message, wparam, lparam);
+}
+
+bool Deliver_Sent_Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms, LRESULT* result) {
+  return detail::Crossing_Of(message) == detail::Crossing::kNumbers &&
+         detail::Deliver_Local(window, message, wparam, lparam, timeout_ms, result);
+}
+
+}  // namespace win
+
+bool win::detail::Post_Local(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   std::shared_ptr<Queue> q;
   MSG msg;
   {
@@ -699,7 +704,8 @@ bool Deliver_Posted_Message(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   return Push_Posted(*q, msg);
 }
 
-bool Deliver_Sent_Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms, LRESULT* result) {
+bool win::detail::Deliver_Local(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms,
+                                LRESULT* result) {
   auto q = Queue_Of(window);
   if (!q) return false;
   if (q == Current_Queue()) {
@@ -710,12 +716,10 @@ bool Deliver_Sent_Message(HWND window, UINT message, WPARAM wparam, LPARAM lpara
   return Send_To_Thread(q, window, message, wparam, lparam, timeout_ms, result);
 }
 
-bool Deliver_Copy_Data(HWND window, HWND sender, ULONG_PTR data, std::string_view bytes, DWORD timeout_ms,
+bool win::Deliver_Copy_Data(HWND window, HWND sender, ULONG_PTR data, std::string_view bytes, DWORD timeout_ms,
                        LRESULT* result) {
   std::string copy(bytes);
   COPYDATASTRUCT record{data, static_cast<DWORD>(copy.size()), copy.empty() ? nullptr : copy.data()};
-  return Deliver_Sent_Message(window, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&record),
-                              timeout_ms, result);
+  return detail::Deliver_Local(window, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                               reinterpret_cast<LPARAM>(&record), timeout_ms, result);
 }
-
-}  // namespace win

@@ -190,6 +190,12 @@ class FakeForeign : public win::ForeignWindows {
     *result = 1;
     return true;
   }
+  bool Send_Text(HWND, UINT message, WPARAM wparam, std::string* text, DWORD, LRESULT* result) override {
+    if (message == WM_SETTEXT) set_text = *text;
+    if (message == WM_GETTEXT) *text = std::string("far away text").substr(0, wparam);
+    *result = 1;
+    return true;
+  }
   BOOL Is_Window(HWND) override { return TRUE; }
   BOOL Show_Window(HWND, int command) override {
     shown = command;
@@ -198,6 +204,7 @@ class FakeForeign : public win::ForeignWindows {
   BOOL Set_Foreground_Window(HWND) override { return TRUE; }
   std::vector<std::pair<HWND, UINT>> posts;
   std::string copied;
+  std::string set_text;
   int shown = -1;
 };
 
@@ -214,6 +221,19 @@ TEST_F(QueueTest, HandlesOfOtherProcessesGoToTheTransport) {
   char bytes[] = "abc";
   COPYDATASTRUCT cds{0, 3, bytes};
   EXPECT_EQ(SendMessage(other, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 1);
+  // Text crosses as text; messages whose parameters point to data that cannot cross are refused.
+  EXPECT_TRUE(SetWindowText(other, "new title"));
+  char title[6];
+  EXPECT_EQ(SendMessage(other, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title)), 5);
+  EXPECT_STREQ(title, "far a");
+  RECT rect{};
+  DWORD_PTR answer = 0;
+  for (UINT refused : {UINT{WM_NCCALCSIZE}, UINT{WM_NOTIFY}, UINT{WM_WINDOWPOSCHANGED}, 0x1000u + 5 /* a list-view item */,
+                       0x1100u + 4 /* a tree-view item's rectangle */}) {
+    EXPECT_FALSE(SendMessageTimeout(other, refused, 0, reinterpret_cast<LPARAM>(&rect), SMTO_NORMAL, 100, &answer))
+        << refused;
+  }
+  EXPECT_FALSE(PostMessage(other, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("lost")));
   EXPECT_TRUE(IsWindow(other));
   ShowWindow(other, SW_RESTORE);
   DWORD pid = 0;
@@ -221,10 +241,34 @@ TEST_F(QueueTest, HandlesOfOtherProcessesGoToTheTransport) {
   win::Set_Foreign_Windows(nullptr);
   EXPECT_EQ(fake.posts, (std::vector<std::pair<HWND, UINT>>{{other, 1025u}}));
   EXPECT_EQ(fake.copied, "abc");
+  EXPECT_EQ(fake.set_text, "new title");
   EXPECT_EQ(fake.shown, SW_RESTORE);
   EXPECT_EQ(pid, win::Current_Process_Id() + 1);
   // Incoming messages for windows that do not exist here are refused.
   EXPECT_FALSE(win::Deliver_Posted_Message(other, WM_USER, 0, 0));
+}
+
+// What arrives from another process carries its addresses: a pointer message is refused before
+// any window procedure sees it, and text comes as text.
+TEST_F(QueueTest, IncomingPointerMessagesAreRefusedAndTextIsCarried) {
+  HWND hwnd = CreateWindowEx(0, cls_, "old", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  Recorder::Get().Clear();
+  LRESULT result = 0;
+  LPARAM far_address = 0x7f0000001234;
+  EXPECT_FALSE(win::Deliver_Sent_Message(hwnd, WM_SETTEXT, 0, far_address, 1000, &result));
+  EXPECT_FALSE(win::Deliver_Sent_Message(hwnd, WM_GETMINMAXINFO, 0, far_address, 1000, &result));
+  EXPECT_FALSE(win::Deliver_Posted_Message(hwnd, WM_NOTIFY, 0, far_address));
+  EXPECT_FALSE(win::Deliver_Sent_Message(hwnd, 0x1000 + 75, 0, far_address, 1000, &result));
+  EXPECT_TRUE(Recorder::Get().Log().empty());
+  EXPECT_TRUE(win::Deliver_Sent_Message(hwnd, WM_USER + 1, 2, 3, 1000, &result));
+
+  std::string text = "carried";
+  EXPECT_TRUE(win::Deliver_Text_Message(hwnd, WM_SETTEXT, 0, &text, 1000, &result));
+  text.clear();
+  EXPECT_TRUE(win::Deliver_Text_Message(hwnd, WM_GETTEXT, 4, &text, 1000, &result));
+  EXPECT_EQ(text, "car");
+  EXPECT_EQ(result, 3);
+  EXPECT_FALSE(win::Deliver_Text_Message(hwnd, WM_USER, 4, &text, 1000, &result));
 }
 
 TEST_F(QueueTest, TimersFollowTheTestClock) {

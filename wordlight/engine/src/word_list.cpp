@@ -252,8 +252,14 @@ void WordList::Save_Change(const std::function<bool(DictionarySet&)>& change) {
   // The change was made to the view's own set already; the file gets it applied to what it
   // holds now, and the view takes that, so changes saved meanwhile by others appear too.
   DictionarySet saved;
-  const FileResult result =
+  FileResult result =
       file_.lock ? saved.Modify_Dictionaries_File(file_.path, *file_.lock, change) : FileResult{FileStatus::kNotSaved};
+  // A damaged file cannot take a change: the view's own set, which holds what was whole in it
+  // and the change, replaces it, so the bar can still save. A file of another version is kept.
+  if (result.status == FileStatus::kDamaged) {
+    result = dictionaries_.Save_Dictionaries(file_.path, *file_.lock);
+    if (result) saved.Take_Contents_Of(dictionaries_);
+  }
   if (result) {
     if (saved.Serialize() != dictionaries_.Serialize()) Take_Dictionaries_Of(saved);
     if (file_.announce_own_save) file_.announce_own_save();

@@ -279,6 +279,26 @@ TEST_F(WordListTest, ACommandKeepsAChangeSavedMeanwhileByAnotherWriter) {
   EXPECT_THAT(events, ElementsAre("announce", "dialog"));
 }
 
+// A damaged file is replaced by the view's set (what was whole in it, and the change); a file of
+// another version is never overwritten.
+TEST_F(WordListTest, ACommandReplacesADamagedFileButNotOneOfAnotherVersion) {
+  ASSERT_TRUE(list.Get_Dictionaries().New_Dictionary("Fruit", {"apple"}));
+  const std::string path = folder.File("dictionaries.bin");
+  Write_File(path, list.Get_Dictionaries().Serialize() + "trailing");
+  ASSERT_FALSE(list.Load_Dictionaries());
+  list.Add_Word_To_Dictionary(0, "pear");
+  DictionarySet saved;
+  ASSERT_TRUE(saved.Load_Dictionaries(path, lock));
+  EXPECT_THAT(saved.Find("Fruit")->Get_Words(), ElementsAre("apple", "pear"));
+  EXPECT_TRUE(messages.shown.empty());
+
+  const std::string newer = std::string("DICT_FILE\0\0", 11) + Bytes({2, 0, 0, 0, 0, 0, 0, 0});
+  Write_File(path, newer);
+  list.Add_Word_To_Dictionary(0, "plum");
+  EXPECT_EQ(Read_File(path), newer);
+  EXPECT_EQ(messages.shown.size(), 1u);
+}
+
 TEST_F(WordListTest, FailedSaveIsReportedAndTheDialogStillRefreshed) {
   list.Fill_Word_List();
   lock.refuse = true;

@@ -4,7 +4,14 @@
 // Calls on a handle of another process go to the installed ForeignWindows (the transport between
 // processes); the transport hands incoming messages to this process's windows through the
 // Deliver_* functions, which are safe to call from any thread.
+//
+// Only numbers cross between processes. A message whose parameters point to data crosses where
+// the window system carries the data (WM_SETTEXT and WM_GETTEXT as text, WM_COPYDATA as bytes)
+// and is refused otherwise (creation, position, owner-draw, notification and common-control
+// messages, ...): SendMessage to another process's window fails, PostMessage of any such
+// message too, and Deliver_Sent_Message/Deliver_Posted_Message refuse them on arrival.
 
+#include <string>
 #include <string_view>
 
 #include "win/winuser.h"
@@ -22,6 +29,10 @@ class ForeignWindows {
   // WM_COPYDATA: the record's bytes are copied to the other process, where the receiver gets
   // WM_COPYDATA with `sender` as wParam and a local copy of the record as lParam.
   virtual bool Copy_Data(HWND window, HWND sender, const COPYDATASTRUCT& data, DWORD timeout_ms, LRESULT* result) = 0;
+  // WM_SETTEXT (*text goes to the receiver) and WM_GETTEXT (wparam the size of the sender's
+  // buffer; *text comes back with what the receiver wrote).
+  virtual bool Send_Text(HWND window, UINT message, WPARAM wparam, std::string* text, DWORD timeout_ms,
+                         LRESULT* result) = 0;
   virtual BOOL Is_Window(HWND window) = 0;
   virtual BOOL Show_Window(HWND window, int command) = 0;
   virtual BOOL Set_Foreground_Window(HWND window) = 0;
@@ -39,6 +50,10 @@ bool Deliver_Posted_Message(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 // Incoming send: runs on the window's owner thread while the calling thread waits at most
 // timeout_ms (0xFFFFFFFF: no limit). False when there is no such window or on timeout.
 bool Deliver_Sent_Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms, LRESULT* result);
+// Incoming WM_SETTEXT (the receiver gets a local copy of *text) or WM_GETTEXT (the receiver fills
+// a local buffer of min(wparam, 1 MiB) bytes; *text is set to what it wrote).
+bool Deliver_Text_Message(HWND window, UINT message, WPARAM wparam, std::string* text, DWORD timeout_ms,
+                          LRESULT* result);
 // Incoming WM_COPYDATA: the receiver gets a COPYDATASTRUCT over `bytes`, valid while it handles it.
 bool Deliver_Copy_Data(HWND window, HWND sender, ULONG_PTR data, std::string_view bytes, DWORD timeout_ms,
                        LRESULT* result);

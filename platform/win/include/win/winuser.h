@@ -3,6 +3,29 @@
 // messages and queues, timers, input, focus and capture, painting, system metrics and message
 // boxes. Names and numbers are the ones the system relies on; they live in the global
 // namespace. Text is single-byte (Windows-1252).
+//
+// Threads. Every thread that calls the window system gets a message queue on its first call;
+// a window belongs to the thread that created it (its owner thread) and its window procedure
+// runs only there.
+// - On the owner thread only: the message loop (GetMessage, PeekMessage, WaitMessage,
+//   MsgWaitForMultipleObjects, DispatchMessage) serves the calling thread's queue; painting
+//   (BeginPaint, GetDC, GetWindowDC, GetDCEx give nullptr for a window whose top-level window
+//   belongs to another thread: a surface is drawn only by its owner thread); DestroyWindow;
+//   timers without a window; the caret (win/caret.h).
+// - From any thread: sending, posting, window data, geometry, showing and enabling, focus and
+//   capture queries, and invalidation. What they change is guarded by the window system's
+//   locks; the owner thread hears of it through messages.
+// - A send to a window of another thread is queued for the owner thread, which runs it the next
+//   time it looks at its queue (in GetMessage, PeekMessage or a send of its own); the sender
+//   waits for the result and meanwhile runs the messages sent to its own thread, so two threads
+//   sending to each other do not block. SendMessageTimeout withdraws a send not yet started when
+//   its time runs out; one already running is waited for (its parameters point into the
+//   sender's memory). Focus and activation changes reach another thread's window as posted
+//   messages, so that no thread waits for another to change focus.
+// - Locks: the window tree, input state, screen and each queue have their own locks; calls take
+//   them briefly and never hold one while a window procedure, a hook of the headless controls
+//   or the presenter runs. A window procedure may therefore call anything, from any depth.
+// - Windows of other processes: see win/foreign.h (only numbers and text cross).
 
 #include <cstdint>
 
