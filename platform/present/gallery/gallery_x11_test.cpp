@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -81,7 +82,13 @@ TEST_F(GalleryOnX, TheDisplayShowsTheWindowsOwnSurfaceWithItsTitleAndIcon) {
   gdi::Surface expected = Snapshot();
   ASSERT_EQ(expected.width, 340);
   EXPECT_TRUE(xtest::Eventually([&] { return Shows(expected); })) << "the window differs from its snapshot";
-  EXPECT_TRUE(client_->Has_Property(window_, "_NET_WM_ICON"));
+  std::vector<unsigned long> icon = client_->Cardinal_Property(window_, "_NET_WM_ICON");
+  ASSERT_GE(icon.size(), 2u);
+  EXPECT_EQ(icon[0], 32u);  // the program's stock icon
+  ASSERT_GE(icon.size(), 2 + icon[0] * icon[1]);
+  auto opaque = std::count_if(icon.begin() + 2, icon.begin() + 2 + icon[0] * icon[1],
+                              [](unsigned long argb) { return ((argb >> 24) & 0xFF) == 0xFF; });
+  EXPECT_GT(opaque, 100);
   EXPECT_TRUE(client_->Has_Property(window_, "_MOTIF_WM_HINTS"));  // our own frame, no decorations
 }
 

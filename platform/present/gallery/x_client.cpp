@@ -134,6 +134,22 @@ bool Client::Has_Property(::Window window, const char* name) const {
   return type != 0;
 }
 
+std::vector<unsigned long> Client::Cardinal_Property(::Window window, const char* name) const {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> out;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 1 << 20, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      data) {
+    // Xlib hands 32-bit items as longs.
+    if (format == 32) out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+    XFree(data);
+  }
+  return out;
+}
+
 void Client::Move(int x, int y) const {
   XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
   XSync(display_, False);

@@ -37,6 +37,7 @@ class Client {
   gdi::Surface Capture(::Window window) const;
   std::string Utf8_Property(::Window window, const char* name) const;
   bool Has_Property(::Window window, const char* name) const;
+  std::vector<unsigned long> Cardinal_Property(::Window window, const char* name) const;
 
   // XTest: the pointer at root coordinates, buttons, keys by key symbol.
   void Move(int x, int y) const;

@@ -44,7 +44,16 @@ struct Window_Facts {
   DWORD style = 0;
   HWND owner = nullptr;
   DWORD thread = 0;
-  std::string title;  // Windows-1252
+  std::string title;                // Windows-1252
+  std::vector<unsigned long> icon;  // _NET_WM_ICON's data: width, height, ARGB rows; per size
+};
+
+// A cursor's pictures as X core cursors take them: 1 bit a pixel, rows of whole bytes, least
+// significant bit first; `source` set where the pixel is light, `mask` where it shows.
+struct Cursor_Bits {
+  int width = 0, height = 0;
+  POINT hotspot{};
+  std::vector<unsigned char> source, mask;
 };
 
 // Input read from the display, handed to the owner thread of its window.
@@ -88,7 +97,7 @@ struct X11::Impl {
     std::deque<Input> inputs;
   };
   std::map<DWORD, Inbox> inboxes;  // per thread that waits or owns windows
-  std::map<int, Cursor> cursors;   // stock cursor number to X cursor
+  std::map<HCURSOR, Cursor> cursors;  // the window system's cursors as X cursors
   Cursor current_cursor = 0;
   HWND pointer_top = nullptr;      // the window the pointer is over
   int pressed_keys[256] = {};      // virtual key pressed per X keycode (0: none or a bare character)
@@ -142,6 +151,11 @@ class Locked {
   X11::Impl& impl_;
   std::lock_guard<std::mutex> lock_;
 };
+
+// An icon's pictures for _NET_WM_ICON, appended to `data`; false for a handle that is no icon.
+bool Append_Icon(HICON icon, std::vector<unsigned long>* data);
+// A cursor's pictures; false for a stock cursor (shown by number) or a handle that is no cursor.
+bool Cursor_Pictures(HCURSOR cursor, Cursor_Bits* bits);
 
 // Keys: the virtual key of a key symbol that types no text or whose meaning is the same on every
 // layout (function, editing and modifier keys, space, return, tab, keypad), 0 for others.

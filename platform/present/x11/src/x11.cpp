@@ -13,6 +13,7 @@
 
 #include "base/codepage.h"
 #include "impl.h"
+#include "win/resources.h"
 
 #include <X11/Xatom.h>
 
@@ -44,32 +45,6 @@ struct Thread_Farewell {
   }
 };
 thread_local Thread_Farewell t_farewell;
-
-// The program's own icon, drawn here: a sheet of paper with ruled lines and a folded corner.
-std::vector<unsigned long> Application_Icon() {
-  std::vector<unsigned long> data;
-  for (int size : {16, 32}) {
-    data.push_back(static_cast<unsigned long>(size));
-    data.push_back(static_cast<unsigned long>(size));
-    int s = size / 16;  // scale
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) {
-        int u = x / s, v = y / s;  // 16x16 design coordinates
-        uint32_t argb = 0;         // transparent
-        bool inside = u >= 2 && u <= 13 && v >= 1 && v <= 14 && !(u > 9 && v < 1 + (u - 9));
-        bool edge = u == 2 || u == 13 || v == 1 || v == 14 || (u > 9 && v == 1 + (u - 9)) || (u == 9 && v <= 5) ||
-                    (v == 5 && u >= 9);
-        if (inside || edge) {
-          argb = 0xFFFFFFFF;
-          if (v >= 7 && v <= 12 && v % 2 == 1 && u >= 4 && u <= 11) argb = 0xFF000080;
-          if (edge) argb = 0xFF000000;
-        }
-        data.push_back(argb);
-      }
-    }
-  }
-  return data;
-}
 
 constexpr long kMwmHintsDecorations = 1L << 1;
 
@@ -277,9 +252,10 @@ void X11::Impl::Create_Window(Top& top, const Window_Facts& facts) {
   XFree(size);
   XFree(hints);
   XFree(cls);
-  std::vector<unsigned long> icon = Application_Icon();
-  XChangeProperty(display, top.window, atoms.net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+  if (!facts.icon.empty()) {
+    XChangeProperty(display, top.window, atoms.net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(facts.icon.data()), static_cast<int>(facts.icon.size()));
+  }
   Set_Title(top, facts.title);
   if (current_cursor) XDefineCursor(display, top.window, current_cursor);
 }
@@ -404,6 +380,17 @@ bool Facts_Of(HWND hwnd, Window_Facts* facts) {
   return true;
 }
 
+// The icons the window manager shows for a window: its class's large and small icons, or the
+// program's stock icon.
+void Icons_Of(HWND hwnd, Window_Facts* facts) {
+  auto big = reinterpret_cast<HICON>(GetClassLongPtr(hwnd, GCLP_HICON));
+  auto small = reinterpret_cast<HICON>(GetClassLongPtr(hwnd, GCLP_HICONSM));
+  if (!big && !small) big = LoadIcon(nullptr, IDI_APPLICATION);
+  for (HICON icon : {big, small}) {
+    if (icon) Append_Icon(icon, &facts->icon);
+  }
+}
+
 }  // namespace
 
 void X11::Window_Created(HWND top_level) {
@@ -419,6 +406,8 @@ void X11::Window_Created(HWND top_level) {
 void X11::Window_Shown(HWND top_level, bool shown) {
   Window_Facts facts;
   bool known = Facts_Of(top_level, &facts);
+  bool popup = (facts.style & WS_POPUP) && (facts.style & WS_CAPTION) != WS_CAPTION;
+  if (shown && known && !popup) Icons_Of(top_level, &facts);
   gdi::Surface* surface = win::Window_Surface(top_level);
   Locked lock(*impl_);
   Top* top = impl_->Find(top_level);
@@ -534,16 +523,34 @@ unsigned Font_Cursor(int id) {
 }  // namespace
 
 void X11::Cursor_Changed(HCURSOR cursor) {
-  int id = cursor ? win::Cursor_Id(cursor) : 32512;
+  if (!cursor) cursor = LoadCursor(nullptr, IDC_ARROW);
+  int id = win::Cursor_Id(cursor);
+  Cursor_Bits bits;
+  bool pictures = Cursor_Pictures(cursor, &bits);
   Locked lock(*impl_);
-  Cursor& x_cursor = impl_->cursors[id];
-  if (!x_cursor) x_cursor = XCreateFontCursor(impl_->display, Font_Cursor(id));
-  if (x_cursor == impl_->current_cursor) return;
-  impl_->current_cursor = x_cursor;
-  for (auto& [hwnd, top] : impl_->tops) {
-    if (top.window) XDefineCursor(impl_->display, top.window, x_cursor);
+  Impl& x = *impl_;
+  Cursor& x_cursor = x.cursors[cursor];
+  if (!x_cursor && pictures) {
+    auto pixmap = [&](std::vector<unsigned char>& data) {
+      return XCreateBitmapFromData(x.display, x.root, reinterpret_cast<char*>(data.data()),
+                                   static_cast<unsigned>(bits.width), static_cast<unsigned>(bits.height));
+    };
+    Pixmap source = pixmap(bits.source), mask = pixmap(bits.mask);
+    XColor white{}, black{};
+    white.red = white.green = white.blue = 0xFFFF;
+    white.flags = black.flags = DoRed | DoGreen | DoBlue;
+    x_cursor = XCreatePixmapCursor(x.display, source, mask, &white, &black, static_cast<unsigned>(bits.hotspot.x),
+                                   static_cast<unsigned>(bits.hotspot.y));
+    XFreePixmap(x.display, source);
+    XFreePixmap(x.display, mask);
   }
-  XFlush(impl_->display);
+  if (!x_cursor) x_cursor = XCreateFontCursor(x.display, Font_Cursor(id));
+  if (x_cursor == x.current_cursor) return;
+  x.current_cursor = x_cursor;
+  for (auto& [hwnd, top] : x.tops) {
+    if (top.window) XDefineCursor(x.display, top.window, x_cursor);
+  }
+  XFlush(x.display);
 }
 
 void X11::Capture_Changed(HWND capture) {
