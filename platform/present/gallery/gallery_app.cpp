@@ -6,8 +6,12 @@
 #include <mutex>
 #include <thread>
 
+#include "gallery_resources.h"
 #include "gdi/wingdi.h"
 #include "system/clipboard.h"
+#include "system/module.h"
+#include "win/dialog.h"
+#include "win/resources.h"
 
 namespace gallery {
 namespace {
@@ -18,6 +22,8 @@ constexpr COLORREF kTileColours[3][2] = {{RGB(200, 40, 40), RGB(250, 200, 200)},
 constexpr const char* kFrameClass = "QuillexGallery";
 constexpr const char* kTileClass = "QuillexGalleryTile";
 constexpr const char* kPopupClass = "QuillexGalleryPopup";
+constexpr const char* kFieldClass = "QuillexGalleryField";
+constexpr LRESULT kDlgcWantChars = 0x0080;  // DLGC_WANTCHARS: the dialog leaves characters to it
 
 // Windows opened with Ctrl+N, each with the thread running its message loop. The thread sets
 // its frame once created, never waiting for the thread that opened it.
@@ -120,6 +126,88 @@ LRESULT CALLBACK Popup_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   }
 }
 
+// A one-line field: characters typed go to its text (Backspace takes the last one back).
+LRESULT CALLBACK Field_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_GETDLGCODE:
+      return kDlgcWantChars;
+    case WM_LBUTTONDOWN:
+      SetFocus(hwnd);
+      return 0;
+    case WM_CHAR: {
+      char text[256];
+      int n = GetWindowText(hwnd, text, sizeof text);
+      auto ch = static_cast<unsigned char>(wparam);
+      if (ch == '\b' && n > 0) {
+        text[n - 1] = 0;
+      } else if (ch >= 0x20 && ch != 0x7F && n + 1 < static_cast<int>(sizeof text)) {
+        text[n] = static_cast<char>(ch);
+        text[n + 1] = 0;
+      } else {
+        return 0;
+      }
+      SetWindowText(hwnd, text);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillRect(dc, &client, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+      RECT edge = client;
+      DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+      char text[256];
+      GetWindowText(hwnd, text, sizeof text);
+      InflateRect(&client, -4, 0);
+      Draw_Label(dc, text, client, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    default:
+      return DefWindowProc(hwnd, message, wparam, lparam);
+  }
+}
+
+// The name dialog: Enter keeps the field's text (in the std::string the parameter points to),
+// Esc leaves it.
+INT_PTR CALLBACK Name_Proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtr(dialog, DWLP_USER, lparam);
+      SetFocus(GetDlgItem(dialog, IDC_NAME_FIELD));
+      return FALSE;
+    case WM_COMMAND:
+      if (LOWORD(wparam) == IDOK) {
+        char text[256];
+        GetDlgItemText(dialog, IDC_NAME_FIELD, text, sizeof text);
+        *reinterpret_cast<std::string*>(GetWindowLongPtr(dialog, DWLP_USER)) = text;
+        EndDialog(dialog, IDOK);
+      } else if (LOWORD(wparam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+      }
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void Ask_Name(HWND frame) {
+  std::string name;
+  if (DialogBoxParam(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDD_NAME), frame, &Name_Proc,
+                     reinterpret_cast<LPARAM>(&name)) == IDOK) {
+    State_Of(frame)->typed += name;
+    InvalidateRect(frame, nullptr, TRUE);
+  }
+}
+
+void Ask_Question(HWND frame) {
+  int answer = MessageBox(frame, "Do you like the gallery?", "Gallery question", MB_YESNO | MB_ICONQUESTION);
+  State_Of(frame)->typed += answer == IDYES ? "yes" : "no";
+  InvalidateRect(frame, nullptr, TRUE);
+}
+
 void Open_Popup(HWND frame, POINT screen) {
   Frame_State* state = State_Of(frame);
   if (state->popup) DestroyWindow(state->popup);
@@ -163,7 +251,7 @@ void Paint_Frame(HWND hwnd) {
   RECT line{10, 110, client.right - 10, 130};
   Draw_Label(dc, "Typed: " + State_Of(hwnd)->typed, line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   RECT hint{10, 134, client.right - 10, 154};
-  Draw_Label(dc, "Click a tile, type (Ctrl+C copies, Ctrl+V pastes), right-click.", hint, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  Draw_Label(dc, "Click a tile, type (Ctrl+C copies, Ctrl+V pastes), F2, F3, right-click.", hint, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   EndPaint(hwnd, &ps);
 }
 
@@ -194,6 +282,8 @@ LRESULT CALLBACK Frame_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       if (GetKeyState(VK_CONTROL) < 0 && wparam == 'C') Copy_Typed(hwnd);
       if (GetKeyState(VK_CONTROL) < 0 && wparam == 'V') Paste(hwnd);
       if (GetKeyState(VK_CONTROL) < 0 && wparam == 'N') Open_Window_Thread();
+      if (wparam == VK_F2) Ask_Name(hwnd);
+      if (wparam == VK_F3) Ask_Question(hwnd);
       return 0;
     case WM_RBUTTONUP: {
       POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
@@ -216,10 +306,11 @@ LRESULT CALLBACK Frame_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   }
 }
 
-void Register(const char* name, WNDPROC proc, HBRUSH brush, UINT style = 0) {
+void Register(const char* name, WNDPROC proc, HBRUSH brush, UINT style = 0, HICON icon = nullptr) {
   WNDCLASS wc{};
   if (GetClassInfo(nullptr, name, &wc)) return;
   wc.style = style;
+  wc.hIcon = icon;
   wc.lpfnWndProc = proc;
   wc.lpszClassName = name;
   wc.hbrBackground = brush;
@@ -262,7 +353,9 @@ void Close_Window_Threads() {
 }
 
 Gallery Create_Gallery(POINT position, const char* title) {
-  Register(kFrameClass, &Frame_Proc, reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1));
+  Register(kFrameClass, &Frame_Proc, reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1), 0,
+           LoadIcon(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDI_GALLERY)));
+  Register(kFieldClass, &Field_Proc, nullptr);
   Register(kTileClass, &Tile_Proc, nullptr);
   Register(kPopupClass, &Popup_Proc, reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1), CS_SAVEBITS);
   Gallery g;

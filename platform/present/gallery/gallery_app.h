@@ -5,6 +5,9 @@
 //   - a line showing the characters typed (Backspace takes the last one back); Ctrl+C copies
 //     them to the clipboard, Ctrl+V adds the clipboard's text;
 //   - a right click opens a popup window at the pointer; a click anywhere or Esc closes it;
+//   - F2 asks for a name in a dialog made from the gallery's resource template (Enter adds it to
+//     the typed text, Esc leaves it), F3 asks a yes-or-no question in a message box (the answer
+//     is added);
 //   - Ctrl+N opens another gallery window on a thread of its own (as the browser has one
 //     thread per window), to the right of the first.
 

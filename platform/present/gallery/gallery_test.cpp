@@ -9,7 +9,19 @@ namespace {
 
 class GalleryTest : public ::testing::Test {
  protected:
+  // The previous test's gallery quit when its window went: that WM_QUIT would end this test's
+  // modal loops at once.
+  GalleryTest() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
   POINT Client(HWND hwnd, POINT p) { return present::Headless::Screen_Point(hwnd, p); }
+  static void Queue_Keys(const char* text, int last_key) {
+    for (const char* c = text; *c; ++c) win::Inject_Char(*c);
+    win::Inject_Key(last_key, true);
+    win::Inject_Key(last_key, false);
+  }
   present::Headless screen_;
   gallery::Gallery g_ = gallery::Create_Gallery();
 };
@@ -36,6 +48,30 @@ TEST_F(GalleryTest, CtrlCCopiesTheTypedTextAndCtrlVAddsIt) {
   screen_.Press_Key('V');
   screen_.Key_Up(VK_CONTROL);
   EXPECT_EQ(gallery::Typed_Text(g_.frame), "abab");
+}
+
+TEST_F(GalleryTest, F2AsksANameInTheDialogFromTheTemplateAndF3AsksInAMessageBox) {
+  std::string caption;
+  screen_.Answer_Modal([&](HWND dialog) {
+    char text[64];
+    GetWindowText(dialog, text, sizeof text);
+    caption = text;
+    // Queued, not run here: the dialog's own loop passes them through IsDialogMessage.
+    Queue_Keys("Ann", VK_RETURN);
+  });
+  screen_.Press_Key(VK_F2);
+  EXPECT_EQ(caption, "Your name");
+  EXPECT_EQ(gallery::Typed_Text(g_.frame), "Ann");
+
+  screen_.Answer_Modal([&](HWND) { Queue_Keys("x", VK_ESCAPE); });
+  screen_.Press_Key(VK_F2);
+  EXPECT_EQ(gallery::Typed_Text(g_.frame), "Ann");
+
+  screen_.Answer_Message_Box(IDNO);
+  screen_.Press_Key(VK_F3);
+  ASSERT_EQ(screen_.Message_Boxes().size(), 1u);
+  EXPECT_EQ(screen_.Message_Boxes()[0].caption, "Gallery question");
+  EXPECT_EQ(gallery::Typed_Text(g_.frame), "Annno");
 }
 
 TEST_F(GalleryTest, PopupOpensAtTheRightClickAndClosesOnEscOrAClickElsewhere) {

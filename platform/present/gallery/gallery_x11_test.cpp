@@ -125,6 +125,32 @@ TEST_F(GalleryOnX, DeadKeysComposeThroughTheInputMethod) {
   EXPECT_TRUE(xtest::Eventually([&] { return client_->Clipboard_Text() == "\xC3\xA9\xC3\x89!"; }));
 }
 
+TEST_F(GalleryOnX, TheNameDialogAndTheMessageBoxAreWindowsThatTakeKeys) {
+  POINT middle = At(200, 140);
+  client_->Move(middle.x, middle.y);
+  client_->Tap(XK_F2);
+  ::Window dialog = 0;
+  ASSERT_TRUE(xtest::Eventually([&] { return (dialog = client_->Find_Window("Your name")) != 0; }));
+  client_->Type("Ann");
+  client_->Tap(XK_Return);
+  EXPECT_TRUE(xtest::Eventually([&] { return !client_->Is_Alive(dialog); }));
+
+  client_->Tap(XK_F2);
+  ASSERT_TRUE(xtest::Eventually([&] { return (dialog = client_->Find_Window("Your name")) != 0; }));
+  client_->Type("x");
+  client_->Tap(XK_Escape);
+  EXPECT_TRUE(xtest::Eventually([&] { return !client_->Is_Alive(dialog); }));
+
+  client_->Tap(XK_F3);
+  ::Window box = 0;
+  ASSERT_TRUE(xtest::Eventually([&] { return (box = client_->Find_Window("Gallery question")) != 0; }));
+  client_->Tap(XK_Return);  // the default button, Yes
+  EXPECT_TRUE(xtest::Eventually([&] { return !client_->Is_Alive(box); }));
+
+  client_->Tap_With(XK_Control_L, XK_c);
+  EXPECT_TRUE(xtest::Eventually([&] { return client_->Clipboard_Text() == "Annyes"; }));
+}
+
 TEST_F(GalleryOnX, TextCopiedElsewherePastesInWindows1252AndCopiesBackAsUtf8) {
   POINT middle = At(200, 140);
   client_->Move(middle.x, middle.y);
