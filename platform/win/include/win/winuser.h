@@ -832,3 +832,6 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 inline int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return MessageBox(owner, text, caption, type);
 }
+
+// Scroll bars, the caret and mouse tracking have headers of their own.
+#include "win/scroll.h"
