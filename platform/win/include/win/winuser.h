@@ -833,5 +833,6 @@ inline int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return MessageBox(owner, text, caption, type);
 }
 
+#include "win/menu.h"  // menus, menu bars and accelerators
 // Scroll bars, the caret and mouse tracking have headers of their own.
 #include "win/scroll.h"
