@@ -174,6 +174,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
       return 0;
+    case WM_MOUSEWHEEL: {
+      HWND parent = GetParent(hwnd);
+      if (parent && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) return SendMessage(parent, message, wparam, lparam);
+      return 0;
+    }
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_SETREDRAW:

@@ -175,6 +175,7 @@ struct Input {
   HWND last_click_window = nullptr;
   DWORD last_click_time = 0;
   POINT last_click_point{};
+  HWND leave_tracked = nullptr;  // told WM_MOUSELEAVE when the mouse leaves its client area
 };
 
 // The screen: its size, the desktop's surface, what LockWindowUpdate holds, device contexts.
@@ -287,6 +288,12 @@ bool Post_Local(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void Draw_Scroll_Bars(HWND hwnd, HDC window_dc);
 void Start_Scroll_Gesture(HWND hwnd, int hit, POINT screen);
 bool Scroll_Gesture_Message(const MSG& msg);
+
+// The caret (caret.cpp): the blink timer's messages, painting over the caret, and its window's end.
+bool Caret_Message(const MSG& msg);
+void Caret_Before_Paint(HWND hwnd);
+void Caret_After_Paint(HWND hwnd);
+void Caret_Window_Destroyed(HWND hwnd);
 
 // Painting.
 // Adds to w's update rectangle (client coordinates, nullptr for all of it). With `children`, the
