@@ -2,7 +2,8 @@
 // 1 KB in 200 categories, over 5 years, 2 000 hosts and 5 000 keywords) and times each
 // operation of the database service next to the same question asked naively (OFFSET paging
 // over whole rows sorted each time, LIKE scans, GROUP BY over the whole table) in the same run.
-// Usage: kb_bench [ENTRIES] [FILE]   (FILE is kept and reused when it exists)
+// Usage: kb_bench [ENTRIES] [FILE [SECTION...]]   (FILE is kept and reused when it exists;
+// sections: pages searches views writes, all by default)
 
 #include <sqlite3.h>
 #include <time.h>
@@ -92,7 +93,9 @@ std::vector<std::string> Vocabulary(std::mt19937& random) {
   return words;
 }
 
-void Generate(int count, const std::string& path) {
+// Fills the started knowledge base with count entries saved batch entries to a transaction, as
+// Save_Entries is given them; returns the seconds spent saving.
+double Generate(int count, int batch_size) {
   std::mt19937 random(7);
   const std::vector<std::string> vocabulary = Vocabulary(random);
   Zipf word(static_cast<int>(vocabulary.size()), 1.0), host(kHosts, 0.8), keyword(kKeywords, 0.9),
@@ -106,7 +109,7 @@ void Generate(int count, const std::string& path) {
   std::uniform_int_distribution<int64_t> moment(0, int64_t{kYears} * 365 * 86400);
   std::uniform_int_distribution<int> keyword_count(1, 4), percent(0, 99);
   std::vector<std::unique_ptr<Entry>> batch;
-  const auto start = std::chrono::steady_clock::now();
+  double saving = 0;
   for (int i = 0; i < count; ++i) {
     std::string text;
     while (text.size() < 1000) text += vocabulary[word(random)] + (percent(random) < 8 ? ". " : " ");
@@ -120,16 +123,33 @@ void Generate(int count, const std::string& path) {
                                      Entry::Location("http:", "", ("/page" + std::to_string(i) + ".html").c_str(), "",
                                                      0, static_cast<UINT>(i % 500), 8),
                                      keywords, ("Title " + std::to_string(i)).c_str(), text));
-    if (batch.size() == 5000 || i + 1 == count) {
+    if (static_cast<int>(batch.size()) == batch_size || i + 1 == count) {
       std::vector<const Entry*> pointers;
       for (auto& entry : batch) pointers.push_back(entry.get());
+      const auto start = std::chrono::steady_clock::now();
       DBEntryManager().Save_Entries(pointers);
+      saving += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       batch.clear();
     }
   }
-  std::printf("generated %d entries in %.1f s (%s, %.0f MB)\n", count,
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), path.c_str(),
-              static_cast<double>(std::filesystem::file_size(path)) / (1 << 20));
+  return saving;
+}
+
+double Megabytes(const std::string& path) {
+  return static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+}
+
+// What kb import of an export does: every entry in one Save_Entries, into a new knowledge base.
+void Report_Import(int count, const std::string& path) {
+  const std::string file = path + ".import";
+  vaultry::Vaultry::Stop();
+  vaultry::Vaultry::Start_With_File(file);
+  const double seconds = Generate(count, count);
+  vaultry::Vaultry::Stop();
+  std::printf("%-62s %9.2f s   (%.0f MB)\n", ("Save_Entries of " + std::to_string(count) + " new entries (kb import)").c_str(),
+              seconds, Megabytes(file));
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+  vaultry::Vaultry::Start_With_File(path);
 }
 
 // Raw SQL on the same file for the naive figures.
@@ -188,9 +208,16 @@ int main(int argc, char** argv) {
   const bool keep = argc > 2;
   const std::string path = keep ? argv[2] : "/tmp/quillex-kb-bench-" + std::to_string(getpid()) + ".DUriv";
   const bool reuse = keep && std::filesystem::exists(path);
+  const std::vector<std::string> sections(argv + std::min(argc, 3), argv + argc);
+  auto wanted = [&](const char* section) {
+    return sections.empty() || std::find(sections.begin(), sections.end(), section) != sections.end();
+  };
   vaultry::Vaultry::Start_With_File(path);
   try {
-    if (!reuse) Generate(count, path);
+    if (!reuse) {
+      const double seconds = Generate(count, 5000);
+      std::printf("generated %d entries in %.1f s (%s, %.0f MB)\n", count, seconds, path.c_str(), Megabytes(path));
+    }
     Naive naive(path);
     const int offset = std::min(50000, count / 2);
     std::printf("%-62s %28s %28s %8s\n", "operation (median of runs)", "service", "naive", "ratio");
@@ -224,7 +251,7 @@ int main(int argc, char** argv) {
          "(', ' || lower(keywords) || ', ') LIKE ?1",
          {"%, " + big_keyword + ", %"}},
     };
-    for (const ViewCase& view : views) {
+    if (wanted("pages")) for (const ViewCase& view : views) {
       LONG total = 0;
       {
         EntryList list;
@@ -264,7 +291,7 @@ int main(int argc, char** argv) {
         {"search rare word, whole word + case", kRare, true, true, false},
         {"search two letters", "ka", false, false, false},
     };
-    for (const SearchCase& search : searches) {
+    if (wanted("searches")) for (const SearchCase& search : searches) {
       CSearchOptions options;
       options.Match_Case(search.match_case);
       options.Match_Whole_Word(search.whole_word);
@@ -297,7 +324,7 @@ int main(int argc, char** argv) {
         {"view by URL", CT_URL, "SELECT lower(host) FROM entries GROUP BY lower(host) ORDER BY 1"},
         {"view by keyword", CT_KEYWORD, "SELECT lower(word) FROM keywords GROUP BY lower(word) ORDER BY 1"},
     };
-    for (const BuildCase& build : builds) {
+    if (wanted("views")) for (const BuildCase& build : builds) {
       int nodes = 0;
       const double service = Milliseconds([&] {
         Tree<Criterium> tree;
@@ -309,39 +336,45 @@ int main(int argc, char** argv) {
              Milliseconds([&] { naive.Run(build.naive_sql); }), 100);
     }
 
-    const double stats_time = Milliseconds([] {
-      DBEntryManager::Stats stats;
-      DBEntryManager().Get_Stats(stats);
-    });
-    const double stats_cpu = g_last_cpu;
-    Report("Get_Stats", stats_time, stats_cpu, Milliseconds([&] {
-             naive.Run(
-                 "SELECT count(*), max(length(body)), min(length(body)), avg(length(body)), min(saved), "
-                 "max(saved) FROM entries");
-           }),
-           0);
+    if (wanted("views")) {
+      const double stats_time = Milliseconds([] {
+        DBEntryManager::Stats stats;
+        DBEntryManager().Get_Stats(stats);
+      });
+      const double stats_cpu = g_last_cpu;
+      Report("Get_Stats", stats_time, stats_cpu, Milliseconds([&] {
+               naive.Run(
+                   "SELECT count(*), max(length(body)), min(length(body)), avg(length(body)), min(saved), "
+                   "max(saved) FROM entries");
+             }),
+             0);
+    }
 
-    // Single saves, each its own durable transaction; naively, the same row into a table
-    // without indexes or text index.
-    naive.Run("CREATE TABLE IF NOT EXISTS naive_entries AS SELECT * FROM entries WHERE 0");
-    std::unique_ptr<Entry> sample(DBEntryManager().Load_Entry(1));
-    const double save = Milliseconds([&] { DBEntryManager().Save_Entry(*sample); }, 21);
-    const double save_cpu = g_last_cpu;
-    const double naive_save =
-        Milliseconds([&] { naive.Run("INSERT INTO naive_entries SELECT * FROM entries WHERE id = 1"); }, 21);
-    Report("Save_Entry (one durable transaction)", save, save_cpu, naive_save, 0);
+    if (wanted("writes")) {
+      // Single saves, each its own durable transaction; naively, the same row into a table
+      // without indexes or text index.
+      naive.Run("DROP TABLE IF EXISTS naive_entries");
+      naive.Run("CREATE TABLE naive_entries AS SELECT * FROM entries WHERE 0");
+      std::unique_ptr<Entry> sample(DBEntryManager().Load_Entry(1));
+      const double save = Milliseconds([&] { DBEntryManager().Save_Entry(*sample); }, 21);
+      const double save_cpu = g_last_cpu;
+      const double naive_save =
+          Milliseconds([&] { naive.Run("INSERT INTO naive_entries SELECT * FROM entries WHERE id = 1"); }, 21);
+      Report("Save_Entry (one durable transaction)", save, save_cpu, naive_save, 0);
 
-    // Last, as it changes the base: the top-level category with the largest subtree.
-    const int64_t top = naive.Run(
-        "WITH RECURSIVE tree(top, id) AS (SELECT id, id FROM categories WHERE parent_id IS NULL UNION ALL "
-        "SELECT t.top, c.id FROM categories c JOIN tree t ON c.parent_id = t.id) "
-        "SELECT t.top FROM tree t JOIN entries e ON e.category_id = t.id GROUP BY t.top ORDER BY count(*) DESC LIMIT "
-        "1");
-    const int64_t before = naive.Run("SELECT count(*) FROM entries");
-    const double removal = Milliseconds([&] { DBCategoryManager().Delete_Category(static_cast<ULONG>(top)); }, 1);
-    const int64_t after = naive.Run("SELECT count(*) FROM entries");
-    std::printf("%-62s %9.2f ms (cpu %8.2f)   %lld entries in the subtree; no naive form\n",
-                "Delete_Category of the largest subtree", removal, g_last_cpu, static_cast<long long>(before - after));
+      // Last, as it changes the base: the top-level category with the largest subtree.
+      const int64_t top = naive.Run(
+          "WITH RECURSIVE tree(top, id) AS (SELECT id, id FROM categories WHERE parent_id IS NULL UNION ALL "
+          "SELECT t.top, c.id FROM categories c JOIN tree t ON c.parent_id = t.id) "
+          "SELECT t.top FROM tree t JOIN entries e ON e.category_id = t.id GROUP BY t.top ORDER BY count(*) DESC LIMIT "
+          "1");
+      const int64_t before = naive.Run("SELECT count(*) FROM entries");
+      const double removal = Milliseconds([&] { DBCategoryManager().Delete_Category(static_cast<ULONG>(top)); }, 1);
+      const int64_t after = naive.Run("SELECT count(*) FROM entries");
+      std::printf("%-62s %9.2f ms (cpu %8.2f)   %lld entries in the subtree; no naive form\n",
+                  "Delete_Category of the largest subtree", removal, g_last_cpu, static_cast<long long>(before - after));
+      Report_Import(std::min(count, 10000), path);
+    }
   } catch (vaultry::DBException* e) {
     std::fprintf(stderr, "database exception: %s\n", e->Get_Description().c_str());
     return 1;

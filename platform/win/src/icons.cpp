@@ -80,8 +80,14 @@ uint32_t Le32(const BYTE* p) {
 
 }  // namespace
 
+std::string Number_Key(uintptr_t number) {
+  std::string key = "#";
+  key += std::to_string(number);
+  return key;
+}
+
 std::string Resource_Key(LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+  if (IS_INTRESOURCE(name)) return Number_Key(reinterpret_cast<uintptr_t>(name));
   std::string key = name;
   for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return key;
@@ -113,7 +119,7 @@ HICON Keep_Shared(HMODULE module, int type, const std::string& key, HICON icon) 
 }
 
 HCURSOR Stock_Cursor(int id) {
-  const std::string key = "#" + std::to_string(id);
+  const std::string key = Number_Key(static_cast<uintptr_t>(id));
   if (HICON found = Find_Shared(nullptr, IMAGE_CURSOR, key)) return found;
   auto icon = std::make_unique<Icon>();
   icon->is_icon = false;

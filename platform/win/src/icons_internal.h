@@ -8,6 +8,7 @@
 namespace win::detail {
 
 // "#123" for a number, else the upper-case name.
+std::string Number_Key(uintptr_t number);
 std::string Resource_Key(LPCSTR name);
 HICON Find_Shared(HMODULE module, int type, const std::string& key);
 // Makes `icon` the shared one for the key and returns the shared one (another thread's, when it

@@ -148,7 +148,6 @@ struct State {
   ATOM next_atom = 0xC100;
   uint32_t next_serial = 0x100;
   ForeignWindows* foreign = nullptr;
-  Message_Box_Handler message_box_handler;
   std::map<std::string, UINT> registered_messages;
   std::map<UINT, std::string> registered_numbers;
 };

@@ -617,7 +617,7 @@ int Run_Until_Idle() {
   return count;
 }
 
-INT_PTR Run_Modal_Loop(HWND window) {
+INT_PTR Run_Modal_Loop(HWND window, const std::function<bool(MSG*)>& pre_dispatch) {
   auto q = Current_Queue();
   ModalLoop loop{window};
   {
@@ -637,6 +637,7 @@ INT_PTR Run_Modal_Loop(HWND window) {
         loop.result = -1;
         break;
       }
+      if (pre_dispatch && pre_dispatch(&msg)) continue;
       TranslateMessage(&msg);
       DispatchMessage(&msg);
       continue;

@@ -350,19 +350,4 @@ TEST_F(QueueTest, NestedModalLoopsEndInnermostFirstAndQuitIsPassedOn) {
   EXPECT_EQ(win::Run_Modal_Loop(outer), 5);
 }
 
-TEST_F(QueueTest, MessageBoxUsesTheHandlerOrTheDefaultButton) {
-  EXPECT_EQ(MessageBox(nullptr, "Delete?", "Cellarist", MB_YESNO | MB_ICONQUESTION), IDYES);
-  EXPECT_EQ(MessageBox(nullptr, "Delete?", "Cellarist", MB_YESNO | MB_DEFBUTTON2), IDNO);
-  EXPECT_EQ(MessageBox(nullptr, "Saved", nullptr, MB_OK | MB_ICONINFORMATION), IDOK);
-  EXPECT_EQ(win::Default_Message_Box_Answer(MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);
-  std::string seen;
-  win::Set_Message_Box_Handler([&](HWND, const std::string& text, const std::string& caption, UINT type) {
-    seen = caption + ":" + text + ":" + std::to_string(type);
-    return IDNO;
-  });
-  EXPECT_EQ(MessageBox(nullptr, "Go?", nullptr, MB_YESNO | MB_ICONSTOP), IDNO);
-  win::Set_Message_Box_Handler(nullptr);
-  EXPECT_EQ(seen, "Error:Go?:20");
-}
-
 }  // namespace

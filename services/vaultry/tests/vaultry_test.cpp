@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "kb_fixture.h"
 #include "vaultry/store.h"
@@ -396,6 +397,49 @@ TEST_F(KnowledgeBase, IndexesAgreeWithTheTextRule) {
         if (Text_Contains(texts[i], needle, flags & 2, flags & 1)) expected.push_back(ids[i]);
       EXPECT_EQ(Find(needle.c_str(), options), expected) << needle << " flags " << flags;
     }
+  }
+}
+
+// Deleting leaves the words of deleted entries in the text indexes; every way of searching must
+// still report only what is there, before and after compacting.
+TEST_F(KnowledgeBase, DeletedAndChangedEntriesAreNotFound) {
+  const ULONG keep = Category("Keep");
+  const ULONG drop = Category("Drop");
+  std::vector<std::unique_ptr<Entry>> many;
+  std::vector<const Entry*> pointers;
+  for (int i = 0; i < 1200; ++i) {
+    many.push_back(Make_Entry({drop, At(2023, 1, 1 + i % 28), "h", "", "t", "Omega lambda " + std::to_string(i)}));
+    pointers.push_back(many.back().get());
+  }
+  No_Throw([&] { return DBEntryManager().Save_Entries(pointers); });
+  const ULONG kept = Save({keep, At(2024, 1, 1), "h", "", "t", "omega Lambda kept"});
+  const ULONG changed = Save({keep, At(2024, 1, 2), "h", "", "t", "Omega alone"});
+  EXPECT_EQ(Find("lambda").size(), 1201u);
+  EXPECT_TRUE(No_Throw([&] { return DBCategoryManager().Delete_Category(drop); }));
+  std::unique_ptr<Entry> entry(No_Throw([&] { return DBEntryManager().Load_Entry(changed); }));
+  entry->Set_Text("psi alone");
+  EXPECT_TRUE(No_Throw([&] { return DBEntryManager().Update_Entry_Data(*entry); }));
+
+  // (needle, options as whole word + match case + addresses bits, expected)
+  const std::vector<std::tuple<const char*, int, Ids>> cases = {
+      {"omega", 0, {kept}},          {"Omega", 2, Ids{}},        {"omega", 2, {kept}},   {"lambda", 1, {kept}},
+      {"ambd", 0, {kept}},           {"mb", 0, {kept}},          {"o", 0, {changed, kept}}, {"ega lam", 0, {kept}},
+      {"psi", 0, {changed}},         {"alone", 3, {changed}},    {"h", 4, {changed, kept}},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [needle, flags, expected] : cases) {
+      CSearchOptions options;
+      options.Match_Whole_Word(flags & 1);
+      options.Match_Case(flags & 2);
+      options.Search_URLs(flags & 4);
+      EXPECT_EQ(Find(needle, options), expected) << needle << " flags " << flags << " round " << round;
+    }
+    std::string problem;
+    EXPECT_TRUE(No_Throw([&] { return Vaultry::Check_Database(problem); })) << problem;
+    No_Throw([] {
+      Vaultry::Compact_Database();
+      return true;
+    });
   }
 }
 

@@ -41,6 +41,8 @@ const char* const kKbHelp =
     "    kb categories                      the category tree, indented, with IDs\n"
     "    kb view category|date|url|keyword  the tree of that view\n"
     "    kb stats\n"
+    "    kb check                           runs the integrity checks of the file and its text\n"
+    "                                       indexes; one line, exit status 1 when damaged\n"
     "    kb export --format json [--output FILE]   every category and entry, as JSON\n"
     "    kb import [FILE]                   adds the entries of an export (standard input without\n"
     "                                       FILE); categories already there under the same path are used\n"
@@ -185,9 +187,12 @@ std::string Path_Of(const Tree<Criterium>& tree, ULONG id) {
 
 // ---- printing entries -------------------------------------------------------------------------
 
+void Print_Row(std::ostream& out, ULONG id, const COleDateTime& date, std::string_view title, std::string_view url) {
+  out << id << '\t' << date.Format("%d/%m/%Y %H:%M:%S") << '\t' << Line(title) << '\t' << Line(url) << '\n';
+}
+
 void Print_Row(std::ostream& out, const Entry& entry) {
-  out << entry.Get_ID() << '\t' << entry.Get_Date().Format("%d/%m/%Y %H:%M:%S") << '\t' << Line(entry.Get_Title())
-      << '\t' << Line(entry.Get_URL()) << '\n';
+  Print_Row(out, entry.Get_ID(), entry.Get_Date(), entry.Get_Title(), entry.Get_URL());
 }
 
 void Print_Page(std::ostream& out, const EntryList& page, int page_size) {
@@ -310,17 +315,9 @@ int Search(const std::vector<std::string>& args, std::ostream& out) {
 
   SearchResults results;
   DBEntryManager().Find_Entries(text.c_str(), search, results);
-  // The hits a chunk at a time, each chunk asked for by its own IDs.
-  constexpr int kChunk = 500;
-  for (int first = 0; first < results.Get_Size(); first += kChunk) {
-    SearchResults chunk;
-    for (int i = first; i < std::min(first + kChunk, results.Get_Size()); ++i) chunk.Add(results.Get_At(i));
-    PageRequest request;
-    request.entry_count = kChunk;
-    EntryList page;
-    DBEntryManager().Get_Entries(chunk, request, page);
-    for (int i = 0; i < page.Get_Size(); ++i) Print_Row(out, *page.Get_At(i));
-  }
+  std::vector<DBEntryManager::Row> rows;
+  DBEntryManager().Get_Rows(results, rows);
+  for (const DBEntryManager::Row& row : rows) Print_Row(out, row.ID, row.date, row.title, row.URL);
   out << "# " << results.Get_Size() << (results.Get_Size() == 1 ? " match\n" : " matches\n");
   return 0;
 }
@@ -530,6 +527,17 @@ int Import(const std::vector<std::string>& args, std::ostream& out) {
   return 0;
 }
 
+int Check(const std::vector<std::string>& args, std::ostream& out) {
+  Options(args, 2, {}, {}).Expect_Words(0, "check");
+  std::string problem;
+  if (vaultry::Vaultry::Check_Database(problem)) {
+    out << "ok: the knowledge base and its text indexes passed their integrity checks\n";
+    return 0;
+  }
+  out << "damaged: " << Line(problem) << '\n';
+  return kDatabaseFailure;
+}
+
 // Starts the service on the chosen file for the life of a command.
 class Service {
  public:
@@ -568,7 +576,8 @@ int Run_Kb(const std::vector<std::string>& given, std::ostream& out, std::ostrea
   static const std::map<std::string, std::function<int(const std::vector<std::string>&, std::ostream&)>> commands = {
       {"add", Add},         {"mkcat", Make_Category}, {"list", List},     {"search", Search},
       {"show", Show_Entry}, {"delete", Delete},       {"move", Move},     {"categories", Categories},
-      {"view", View},       {"stats", Stats},         {"export", Export}, {"import", Import}};
+      {"view", View},       {"stats", Stats},         {"export", Export}, {"import", Import},
+      {"check", Check}};
   const auto command = commands.find(args[1]);
   if (command == commands.end()) throw UsageError("unknown kb subcommand '" + args[1] + "' (try 'quillex --help')");
 

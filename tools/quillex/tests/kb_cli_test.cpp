@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -178,6 +179,17 @@ TEST_F(KbCli, ExportAndImportRoundTripEveryField) {
   EXPECT_EQ(Kb({"export", "--format", "json", "--output", out_file}).status, 0);
   std::ifstream written(out_file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), exported);
+}
+
+TEST_F(KbCli, CheckReportsInOneLine) {
+  Fill();
+  EXPECT_EQ(Ok({"check"}), "ok: the knowledge base and its text indexes passed their integrity checks\n");
+  const Result empty = Kb({"check"}, Write("empty.DUriv", ""));
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_NE(empty.err.find("is empty, not a knowledge base"), std::string::npos);
+  EXPECT_EQ(std::count(empty.err.begin(), empty.err.end(), '\n'), 1);
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "empty.DUriv"), 0u);
 }
 
 TEST_F(KbCli, WithoutAFileItUsesTheUsersOwnKnowledgeBase) {

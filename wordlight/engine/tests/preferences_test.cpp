@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "present/headless.h"
 #include "test_files.h"
 #include "win/headless.h"
 #include "win/winuser.h"
@@ -314,18 +315,15 @@ TEST(SaveFailure, TextNamesTheFolderAndAsksForSpaceOnlyWhenItIsShort) {
 }
 
 TEST(SaveFailure, WindowSinkShowsAnExclamationBoxWithOk) {
-  std::vector<std::string> boxes;
-  win::Set_Message_Box_Handler([&](HWND, const std::string& text, const std::string& caption, UINT type) {
-    boxes.push_back(caption + "|" + text + "|" + std::to_string(type));
-    return IDOK;
-  });
+  present::Headless screen;
   FakePaths paths;
   WindowMessageSink sink;
   Report_Save_Failure("Could not save the dictionaries to disk!", paths, sink);
-  win::Set_Message_Box_Handler(nullptr);
+  const auto& boxes = screen.Message_Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Quillex|" + Save_Failure_Text("Could not save the dictionaries to disk!", paths) + "|" +
-                          std::to_string(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_EQ(boxes[0].caption, "Quillex");
+  EXPECT_EQ(boxes[0].text, Save_Failure_Text("Could not save the dictionaries to disk!", paths));
+  EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace

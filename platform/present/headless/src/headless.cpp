@@ -13,9 +13,6 @@ Headless::Headless() {
     std::fprintf(stderr, "present::Headless: another presenter is installed\n");
     std::abort();
   }
-  win::Set_Message_Box_Handler([this](HWND owner, const std::string& text, const std::string& caption, UINT type) {
-    return On_Message_Box(owner, text, caption, type);
-  });
 }
 
 Headless::~Headless() {
@@ -24,7 +21,6 @@ Headless::~Headless() {
     if (GetWindowThreadProcessId(top, nullptr) == me) DestroyWindow(top);
   }
   win::Run_Until_Idle();
-  win::Set_Message_Box_Handler(nullptr);
   win::Install_Presenter(nullptr);
 }
 
@@ -159,15 +155,31 @@ void Headless::Answer_Modal(std::function<void(HWND)> action) {
   modal_actions_.push_back(std::move(action));
 }
 
-int Headless::On_Message_Box(HWND owner, const std::string& text, const std::string& caption, UINT type) {
-  bool scripted = !answers_.empty();
-  int answer = scripted ? answers_.front() : win::Default_Message_Box_Answer(type);
+// A message box is answered as a user would: by a click on the button of the scripted answer (or
+// the default button), so that the box's own code runs.
+bool Headless::Answer_Box(HWND box, const win::Message_Box_Details& details) {
+  const bool scripted = !answers_.empty();
+  const int answer = scripted ? answers_.front() : win::Default_Message_Box_Answer(details.type);
   if (scripted) answers_.erase(answers_.begin());
-  message_boxes_.push_back(Message_Box_Record{owner, text, caption, type, answer, scripted});
-  return answer;
+  char caption[256];
+  GetWindowText(box, caption, sizeof caption);
+  message_boxes_.push_back(Message_Box_Record{details.owner, details.text, caption, details.type, answer, scripted});
+  HWND button = GetDlgItem(box, answer);
+  RECT r;
+  if (!button || !GetWindowRect(button, &r)) return win::End_Modal_Loop(box, answer);  // a script the box cannot meet
+  const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  win::Inject_Mouse_Move(centre);
+  win::Inject_Mouse_Button(win::Mouse_Button::kLeft, true, centre);
+  win::Inject_Mouse_Button(win::Mouse_Button::kLeft, false, centre);
+  return true;
 }
 
 bool Headless::Modal_Idle(HWND window) {
+  win::Message_Box_Details box;
+  // A box with an answer scripted gets it; else a scripted action may play it (keys); else its
+  // default button is clicked.
+  if (win::Get_Message_Box_Details(window, &box) && (!answers_.empty() || modal_actions_.empty()))
+    return Answer_Box(window, box);
   if (!modal_actions_.empty()) {
     auto action = std::move(modal_actions_.front());
     modal_actions_.erase(modal_actions_.begin());

@@ -71,16 +71,13 @@ bool In_Posted_Message();
 // Modal loops: Run_Modal_Loop dispatches the calling thread's messages until End_Modal_Loop is
 // called for the same window (from any window procedure run by the loop) and returns the result
 // given there. Loops nest. WM_QUIT ends the loop with -1 and is posted again for the outer loop.
-INT_PTR Run_Modal_Loop(HWND window);
+// `pre_dispatch` (a dialog's keyboard handling) sees each message first and returns true when
+// it took care of it.
+INT_PTR Run_Modal_Loop(HWND window, const std::function<bool(MSG*)>& pre_dispatch = nullptr);
 bool End_Modal_Loop(HWND window, INT_PTR result);
 bool Is_In_Modal_Loop(HWND window);
 // When a loop finds no message it asks the presenter's Modal_Idle, then waits.
 
-// MessageBox's handler: gets owner, text, caption and flags, returns the answer. With none, a box
-// returns its default button.
-using Message_Box_Handler =
-    std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
-void Set_Message_Box_Handler(Message_Box_Handler handler);
 // The result of a box's default button (MB_DEFBUTTONn over its button set).
 int Default_Message_Box_Answer(UINT type);
 

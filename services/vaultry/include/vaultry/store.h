@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vaultry {
 
@@ -19,7 +20,7 @@ struct SqliteError {
 };
 
 // The schema version this program writes; older files are migrated when opened.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 class Statement;
 
@@ -27,8 +28,13 @@ class Statement;
 // statements are prepared once and kept until the connection closes.
 class Connection {
  public:
-  // Opens (creating when create is set) and migrates the file; throws SqliteError.
+  // Opens (creating when create is set and there is no file) and migrates the file; throws
+  // SqliteError. An empty file is refused: it is no knowledge base. A file left by a crash
+  // gets SQLite's quick check first.
   Connection(const std::string& path, bool create);
+  // Opens an empty file just made to become a knowledge base.
+  enum Fresh { kFresh };
+  Connection(const std::string& path, Fresh);
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection();
@@ -44,7 +50,9 @@ class Connection {
   [[noreturn]] void Fail(int code) const;
 
  private:
+  void Open();
   void Migrate();
+  void Migrate_To_Version_2();
 
   sqlite3* db_ = nullptr;
   std::string path_;
@@ -64,6 +72,7 @@ class Query {
   Query& Bind(int index, int64_t value);
   Query& Bind(int index, double value);
   Query& Bind(int index, std::string_view text);
+  Query& Bind_Blob(int index, std::string_view bytes);
   Query& Bind_Null(int index);
   // True while a row is there.
   bool Step();
@@ -94,6 +103,18 @@ class Transaction {
 };
 
 bool Is_Busy(const SqliteError& error);
+
+// Runs SQLite's full integrity check and those of the text indexes; false with the first
+// problem found.
+bool Check_Database(Connection& connection, std::string* problem);
+
+// Adds UTF-8 words to the vocabulary (words already there are left alone).
+void Add_To_Vocabulary(Connection& connection, const std::unordered_set<std::string>& terms);
+// Adds the entries whose IDs are above last_id, the new ones of a write transaction, to the
+// text indexes in one statement.
+void Index_Entries_After(Connection& connection, int64_t last_id);
+// Empties the text indexes and indexes every entry again, leaving out the words of deleted ones.
+void Rebuild_Text_Indexes(Connection& connection);
 
 // Creates the file when missing and brings its schema up to date. False with a description
 // in error when that fails (folder not writable, disk full, a file that is no knowledge base).

@@ -59,8 +59,12 @@ class Vaultry {
   // Starts the service on a given file (tools and tests).
   static void Start_With_File(const std::string& path);
   static void Stop();
-  // Rebuilds the file without its free pages.
+  // Rebuilds the file without its free pages, and the text indexes without the words of
+  // deleted entries (deleting leaves them there: see Delete_Category).
   static void Compact_Database();
+  // Runs the full integrity checks of the file and of its text indexes. False with the first
+  // problem found, in a line of text, when the knowledge base is damaged.
+  static bool Check_Database(std::string& problem);
 
  protected:
   Vaultry() = default;
@@ -84,6 +88,14 @@ using ledgerform::Tree;
 // the keyword, without regard to case; CT_NONE selects everything.
 class DBEntryManager : public Vaultry {
  public:
+  // What a list of entries shows of each.
+  struct Row {
+    ULONG ID = 0;
+    COleDateTime date;
+    std::string title;
+    std::string URL;
+  };
+
   struct Stats {
     LONG categories = 0;
     LONG entries = 0;
@@ -100,6 +112,8 @@ class DBEntryManager : public Vaultry {
   bool Get_Entries(const EntryRetrievalCriteria& criteria, const PageRequest& request, EntryList& list);
   // The same over the given IDs, in their order; IDs that no longer exist are skipped.
   bool Get_Entries(const SearchResults& results, const PageRequest& request, EntryList& list);
+  // The rows of the given IDs, in their order, read together; IDs that no longer exist are skipped.
+  bool Get_Rows(const SearchResults& results, std::vector<Row>& rows);
   // Adds, newest first, the IDs of the entries whose keywords (joined as Make_String joins
   // them), title or text, and address when Search_URLs is set, contain text; see the options.
   // The end date takes in the whole of its day. An empty text finds nothing.
@@ -131,7 +145,9 @@ class DBCategoryManager : public Vaultry {
   // new_parent 0: top level. Throws for a move under the category itself or one of its
   // descendants, or under a category that does not exist; false when there is no such category.
   bool Move_Category(ULONG ID, ULONG new_parent);
-  // Removes the category, its subcategories and all their entries; false when there is none.
+  // Removes the category, its subcategories and all their entries in one transaction; false
+  // when there is none. The text indexes keep the entries' words, which find nothing, until the
+  // knowledge base is compacted: forgetting them costs far more than the rest of the deletion.
   bool Delete_Category(ULONG ID);
   // The category as (ID, CT_CATEGORY, name) and its parent's ID (0 for top level).
   bool Get_Category(ULONG ID, Criterium& category, ULONG& parent);

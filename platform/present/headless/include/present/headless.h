@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gdi/surface.h"
+#include "win/dialog.h"
 #include "win/headless.h"
 #include "win/presenter.h"
 #include "win/winuser.h"
@@ -66,16 +67,19 @@ class Headless : public win::Presenter {
   // Saves Capture_Window as a PNG file (replaced atomically).
   static bool Save_Png(HWND window, const std::string& path);
 
-  // Modal boxes. Answers are used in order; a message box with no answer left gets its default
-  // button, a modal loop with no action left is ended with IDCANCEL (and counted).
+  // Modal boxes. Answers are used in order: a message box is answered by a click on the answer's
+  // button (its default button when no answer is left); a modal loop with no action left is
+  // ended with IDCANCEL (and counted).
   void Answer_Message_Box(int answer);
-  // Runs `action` with the modal window when a modal loop has nothing else to do.
+  // Runs `action` with the modal window when a modal loop has nothing else to do (a message box
+  // with no answer scripted included). An action plays the user through win::Inject_* calls,
+  // which the modal loop then handles as a dialog's keyboard would.
   void Answer_Modal(std::function<void(HWND modal)> action);
   const std::vector<Message_Box_Record>& Message_Boxes() const { return message_boxes_; }
   int Cancelled_Modal_Loops() const { return cancelled_modal_loops_; }
 
  private:
-  int On_Message_Box(HWND owner, const std::string& text, const std::string& caption, UINT type);
+  bool Answer_Box(HWND box, const win::Message_Box_Details& details);
 
   // win::Presenter: windows stay in memory, so most notifications need nothing here.
   bool Uses_Real_Clock() const override { return false; }
