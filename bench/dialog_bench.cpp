@@ -46,6 +46,11 @@ void Create_And_Destroy(benchmark::State& state, bool show) {
     DestroyWindow(dialog);
     win::Run_Until_Idle();
   }
+  // The dialog font's base units, which size everything: "MS Sans Serif" 8 through its
+  // metric-compatible face.
+  const auto units = static_cast<uintptr_t>(GetDialogBaseUnits());
+  state.counters["unit_x"] = LOWORD(units);
+  state.counters["unit_y"] = HIWORD(units);
 }
 
 void BM_Create_Thirty_Control_Dialog(benchmark::State& state) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -118,6 +120,30 @@ TEST_F(ResourcesTest, BitmapsKeepTheirColoursUnlessLoadFlagsMapThem) {
   EXPECT_EQ(gdi::Bitmap_Surface(mono)->Get_Pixel(0, 0), 0xFFFFFFu);  // silver is light
   EXPECT_EQ(gdi::Bitmap_Surface(mono)->Get_Pixel(37, 5), 0u);        // blue is dark
   DeleteObject(mono);
+}
+
+TEST_F(ResourcesTest, BitmapsLoadFromPngAndBmpFiles) {
+  const std::string png = std::string(QUILLEX_ARTWORK) + "/tiles.png";
+  auto from_png = static_cast<HBITMAP>(LoadImage(nullptr, png.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  ASSERT_NE(from_png, nullptr);
+  EXPECT_EQ(gdi::Bitmap_Surface(from_png)->Get_Pixel(5, 5), 0xFF0000u);
+  DeleteObject(from_png);
+
+  // A .bmp file: the 14-byte file header before the resource's packed bitmap.
+  HRSRC found = FindResource(program_, MAKEINTRESOURCE(IDB_TILES), RT_BITMAP);
+  ASSERT_NE(found, nullptr);
+  const auto* dib = static_cast<const char*>(LockResource(LoadResource(program_, found)));
+  std::string file = "BM" + std::string(12, '\0') + std::string(dib, SizeofResource(program_, found));
+  const std::string bmp = ::testing::TempDir() + "/tiles.bmp";
+  { std::ofstream(bmp, std::ios::binary) << file; }
+  auto from_bmp = static_cast<HBITMAP>(LoadImage(nullptr, bmp.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  ASSERT_NE(from_bmp, nullptr);
+  EXPECT_EQ(gdi::Bitmap_Surface(from_bmp)->Get_Pixel(21, 5), 0x008000u);
+  DeleteObject(from_bmp);
+  { std::ofstream(bmp, std::ios::binary) << file.substr(0, 60); }  // cut short
+  EXPECT_EQ(LoadImage(nullptr, bmp.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+  std::remove(bmp.c_str());
+  EXPECT_EQ(LoadImage(nullptr, png.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);
 }
 
 TEST_F(ResourcesTest, StockIconsAreSharedAndDrawThroughTheirMask) {
