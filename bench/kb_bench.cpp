@@ -144,10 +144,13 @@ void Report_Import(int count, const std::string& path) {
   const std::string file = path + ".import";
   vaultry::Vaultry::Stop();
   vaultry::Vaultry::Start_With_File(file);
+  const double cpu_start = Cpu_Milliseconds();
   const double seconds = Generate(count, count);
+  const double cpu = (Cpu_Milliseconds() - cpu_start) / 1000;
   vaultry::Vaultry::Stop();
-  std::printf("%-62s %9.2f s   (%.0f MB)\n", ("Save_Entries of " + std::to_string(count) + " new entries (kb import)").c_str(),
-              seconds, Megabytes(file));
+  std::printf("%-62s %9.2f s  (cpu %6.2f s, with making the entries; %.0f MB)\n",
+              ("Save_Entries of " + std::to_string(count) + " new entries (kb import)").c_str(), seconds, cpu,
+              Megabytes(file));
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
   vaultry::Vaultry::Start_With_File(path);
 }

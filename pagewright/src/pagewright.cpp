@@ -88,56 +88,55 @@ Ref<IHTMLWindow2> Frame_Window(FramesCollection& frames, int32_t position) {
   return window;
 }
 
-// The document of the frame at a position of the document's frames collection.
-Ref<IHTMLDocument2> Get_Frame_Document(IHTMLDocument2& document, int32_t position) {
+// The document shown in the frame at a position of a frames collection; null while the frame
+// has none.
+Ref<IHTMLDocument2> Frame_Document(FramesCollection& frames, int32_t position) {
+  Ref<IHTMLWindow2> window = Frame_Window(frames, position);
+  Ref<IHTMLDocument2> document;
+  if (!window || FAILED(window->get_document(document))) return nullptr;
+  return document;
+}
+
+// Calls visit(document) for each leaf frame under the document, depth first, until it returns
+// true: the documents shown in frames that have no frames of their own (frames still without a
+// document are passed over). True when visit stopped the walk. Each document's frames
+// collection is read once, so a walk costs one step per frame.
+template <typename Visit>
+bool Walk_Leaf_Frames(IHTMLDocument2& document, Visit& visit) {
   Ref<FramesCollection> frames;
   int32_t length = 0;
-  if (FAILED(document.get_frames(frames)) || !frames || FAILED(frames->get_length(length))) return nullptr;
+  if (FAILED(document.get_frames(frames)) || !frames || FAILED(frames->get_length(length))) return false;
   for (int32_t i = 0; i < length; ++i) {
-    Ref<IHTMLWindow2> window = Frame_Window(*frames, i);
-    Ref<IHTMLDocument2> frame_document;
-    if (window && FAILED(window->get_document(frame_document))) frame_document = nullptr;
-    if (i == position) return frame_document;
-  }
-  return nullptr;
-}
-
-// One entry of the leaf-frame list: a frame's document and its URL.
-struct FrameDocument {
-  Ref<IHTMLDocument2> document;
-  CString url;
-};
-
-// Appends the documents without frames of their own under the document, depth first; true
-// when the document has frames.
-bool Collect_Leaf_Frames(IHTMLDocument2& document, std::vector<FrameDocument>& leaves) {
-  const int32_t length = Frames_Length(document);
-  for (int32_t i = 0; i < length; ++i) {
-    Ref<IHTMLDocument2> frame = Get_Frame_Document(document, i);
+    Ref<IHTMLDocument2> frame = Frame_Document(*frames, i);
     if (!frame) continue;
-    if (Frames_Length(*frame) > 0) {
-      Collect_Leaf_Frames(*frame, leaves);
-    } else {
-      CString url;
-      Read_Url(*frame, url);
-      leaves.push_back({std::move(frame), std::move(url)});
-    }
+    if (Frames_Length(*frame) > 0 ? Walk_Leaf_Frames(*frame, visit) : visit(std::move(frame))) return true;
   }
-  return length > 0;
+  return false;
 }
 
-// The position + 1 of the first leaf frame with the URL, or -1.
-int Find_Leaf_Frame(const std::vector<FrameDocument>& leaves, std::string_view url) {
-  for (size_t i = 0; i < leaves.size(); ++i)
-    if (Same_Url(leaves[i].url, url)) return static_cast<int>(i + 1);
-  return -1;
+// The first leaf frame with the URL and its number (1..N); null and -1 when there is none.
+Ref<IHTMLDocument2> Find_Leaf_Frame(IHTMLDocument2& main, std::string_view url, int& frame_number) {
+  int number = 0;
+  Ref<IHTMLDocument2> found;
+  auto visit = [&](Ref<IHTMLDocument2> leaf) {
+    ++number;
+    CString leaf_url;
+    if (!Read_Url(*leaf, leaf_url) || !Same_Url(leaf_url, url)) return false;
+    found = std::move(leaf);
+    return true;
+  };
+  frame_number = Walk_Leaf_Frames(main, visit) ? number : -1;
+  return found;
 }
 
+// Leaf frames and frames still without a document each count one.
 int Count_Frames(IHTMLDocument2& document) {
-  int count = std::max(Frames_Length(document), 0);
-  const int length = count;
-  for (int i = 0; i < length; ++i) {
-    Ref<IHTMLDocument2> frame = Get_Frame_Document(document, i);
+  Ref<FramesCollection> frames;
+  int32_t length = 0;
+  if (FAILED(document.get_frames(frames)) || !frames || FAILED(frames->get_length(length))) return 0;
+  int count = length;
+  for (int32_t i = 0; i < length; ++i) {
+    Ref<IHTMLDocument2> frame = Frame_Document(*frames, i);
     if (!frame) continue;
     const int inner = Count_Frames(*frame);
     if (inner > 0) count += inner - 1;
@@ -148,10 +147,16 @@ int Count_Frames(IHTMLDocument2& document) {
 Ref<IHTMLDocument2> Document_For_Frame(IWebBrowser2* browser, int frame_number) {
   Ref<IHTMLDocument2> main = Main_Document(browser);
   if (!main || frame_number == 0) return main;
-  std::vector<FrameDocument> leaves;
-  Collect_Leaf_Frames(*main, leaves);
-  if (frame_number < 1 || static_cast<size_t>(frame_number) > leaves.size()) return nullptr;
-  return leaves[frame_number - 1].document;
+  if (frame_number < 0) return nullptr;
+  int number = 0;
+  Ref<IHTMLDocument2> found;
+  auto visit = [&](Ref<IHTMLDocument2> leaf) {
+    if (++number < frame_number) return false;
+    found = std::move(leaf);
+    return true;
+  };
+  Walk_Leaf_Frames(*main, visit);
+  return found;
 }
 
 CString Title_Of(IHTMLDocument2* document) {
@@ -228,9 +233,9 @@ int Get_Window_Frame_Number(IHTMLWindow2& window) {
       !Read_Url(*top_document, top_url))
     return -1;
   if (Same_Url(url, top_url)) return 0;
-  std::vector<FrameDocument> leaves;
-  Collect_Leaf_Frames(*top_document, leaves);
-  return Find_Leaf_Frame(leaves, url);
+  int frame_number = -1;
+  Find_Leaf_Frame(*top_document, url, frame_number);
+  return frame_number;
 }
 
 IHTMLWindow2* Parent_Window(IHTMLDocument2& document) {
@@ -305,6 +310,18 @@ IHTMLDocument2* Pagewright::Get_Document_For_Frame(IWebBrowser2* browser, int fr
   return Give(Document_For_Frame(browser, frame_number));
 }
 
+std::vector<Ref<IHTMLDocument2>> Pagewright::Get_Frame_Documents(IWebBrowser2* browser) {
+  std::vector<Ref<IHTMLDocument2>> documents;
+  Ref<IHTMLDocument2> main = Main_Document(browser);
+  if (!main) return documents;
+  auto visit = [&](Ref<IHTMLDocument2> leaf) {
+    documents.push_back(std::move(leaf));
+    return false;
+  };
+  Walk_Leaf_Frames(*main, visit);
+  return documents;
+}
+
 IHTMLDocument2* Pagewright::Get_Document_From_URL(IWebBrowser2* browser, const char* url, int& frame_number) {
   frame_number = -1;
   Ref<IHTMLDocument2> main = Main_Document(browser);
@@ -323,13 +340,7 @@ IHTMLDocument2* Pagewright::Get_Document_From_URL(IWebBrowser2* browser, const c
     frame_number = 0;
     return Give(std::move(main));
   }
-  std::vector<FrameDocument> leaves;
-  Collect_Leaf_Frames(*main, leaves);
-  main = nullptr;
-  const int found = Find_Leaf_Frame(leaves, wanted);
-  if (found < 0) return nullptr;
-  frame_number = found;
-  return Give(leaves[found - 1].document);
+  return Give(Find_Leaf_Frame(*main, wanted, frame_number));
 }
 
 int Pagewright::Get_Document_Frame(IWebBrowser2* browser, const char* url) {
@@ -338,9 +349,9 @@ int Pagewright::Get_Document_Frame(IWebBrowser2* browser, const char* url) {
   const std::string wanted = url ? url : "";
   CString main_url;
   if (Read_Url(*main, main_url) && Same_Url(main_url, wanted)) return 0;
-  std::vector<FrameDocument> leaves;
-  Collect_Leaf_Frames(*main, leaves);
-  return Find_Leaf_Frame(leaves, wanted);
+  int frame_number = -1;
+  Find_Leaf_Frame(*main, wanted, frame_number);
+  return frame_number;
 }
 
 bool Pagewright::Is_Main_Document(IWebBrowser2* browser, IDispatch* dispatch) {
@@ -462,11 +473,14 @@ IHTMLWindow2* Pagewright::Get_Window_With_Selection(IWebBrowser2* browser, CIESe
   Ref<IHTMLDocument2> main = Main_Document(browser);
   if (!main) return nullptr;
   if (Read_Selection(main.Get(), selection)) return Parent_Window(*main);
-  std::vector<FrameDocument> leaves;
-  Collect_Leaf_Frames(*main, leaves);
-  for (const FrameDocument& leaf : leaves)
-    if (Read_Selection(leaf.document.Get(), selection)) return Parent_Window(*leaf.document);
-  return nullptr;
+  IHTMLWindow2* window = nullptr;
+  auto visit = [&](Ref<IHTMLDocument2> leaf) {
+    if (!Read_Selection(leaf.Get(), selection)) return false;
+    window = Parent_Window(*leaf);
+    return true;
+  };
+  Walk_Leaf_Frames(*main, visit);
+  return window;
 }
 
 void Pagewright::Show_Selection(IWebBrowser2* browser) {

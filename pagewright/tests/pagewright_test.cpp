@@ -1,6 +1,11 @@
 #include "pagewright/pagewright.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "base/codepage.h"
 #include "browser/url.h"
@@ -101,6 +106,68 @@ TEST_F(PagewrightTest, LeafFramesAreNumberedDepthFirst) {
   EXPECT_EQ(Url_Of(tides.Get()), Site("tides.htm"));
   EXPECT_EQ(Pagewright::Get_Document_From_URL(browser.Get(), "file:///elsewhere.htm", frame), nullptr);
   EXPECT_EQ(frame, -1);
+}
+
+// A page of inline frames written to a temporary folder: leaves, an inline frame holding inline
+// frames, one holding a frameset, one without an address, one address twice, then many more.
+// Returns the leaf frames' addresses in the order they must be numbered (depth first).
+std::vector<std::string> Write_Inline_Frame_Site(const std::filesystem::path& folder, int more) {
+  std::filesystem::create_directories(folder);
+  auto write = [&](const std::string& name, const std::string& html) { std::ofstream(folder / name) << html; };
+  auto url = [&](const std::string& name) {
+    return base::Utf16_To_Ansi(browser::To_Url(base::Utf8_To_Utf16((folder / name).string())));
+  };
+  auto iframe = [](const std::string& name) { return "<iframe src=\"" + name + "\"></iframe>"; };
+  write("leaf.htm", "<p>leaf</p>");
+  write("nest.htm", "<p>nest</p>" + iframe("inner1.htm") + iframe("inner2.htm"));
+  write("inner1.htm", "<p>one</p>");
+  write("inner2.htm", "<p>two</p>");
+  write("set.htm", "<frameset cols='50%,50%'><frame src='left.htm'><frame src='right.htm'></frameset>");
+  write("left.htm", "<p>left</p>");
+  write("right.htm", "<p>right</p>");
+  std::string top = "<html><body><p>top</p>" + iframe("leaf.htm") + iframe("nest.htm") + "<iframe></iframe>" +
+                    iframe("leaf.htm") + iframe("set.htm");
+  std::vector<std::string> leaves = {url("leaf.htm"),  url("inner1.htm"), url("inner2.htm"), "about:blank",
+                                     url("leaf.htm"),  url("left.htm"),   url("right.htm")};
+  for (int i = 0; i < more; ++i) {
+    const std::string name = "more" + std::to_string(i) + ".htm";
+    write(name, "<p>more " + std::to_string(i) + "</p>");
+    top += iframe(name);
+    leaves.push_back(url(name));
+  }
+  write("top.htm", top + "</body></html>");
+  return leaves;
+}
+
+TEST_F(PagewrightTest, GeneratedInlineFramePagesAreNumberedDepthFirst) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("pagewright-frames-" + std::to_string(getpid()));
+  const std::vector<std::string> leaves = Write_Inline_Frame_Site(folder, 60);
+  const std::string top = base::Utf16_To_Ansi(browser::To_Url(base::Utf8_To_Utf16((folder / "top.htm").string())));
+  BSTR address = com::Bstr_From_Ansi(top);
+  browser->Navigate(address);
+  SysFreeString(address);
+  baseline = Object::Live_Objects();
+
+  EXPECT_EQ(Pagewright::Get_Frame_Count(browser.Get()), static_cast<int>(leaves.size()));
+  EXPECT_EQ(Frame_Url(0), top);
+  std::vector<Ref<IHTMLDocument2>> all = Pagewright::Get_Frame_Documents(browser.Get());
+  ASSERT_EQ(all.size(), leaves.size());
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    const int number = static_cast<int>(i + 1);
+    EXPECT_EQ(Frame_Url(number), leaves[i]) << "frame " << number;
+    EXPECT_EQ(Url_Of(all[i].Get()), leaves[i]) << "frame " << number;
+    // An address shown twice names its first frame.
+    const int first = static_cast<int>(std::find(leaves.begin(), leaves.end(), leaves[i]) - leaves.begin()) + 1;
+    EXPECT_EQ(Pagewright::Get_Document_Frame(browser.Get(), leaves[i].c_str()), first);
+    int frame = 0;
+    auto document = Own(Pagewright::Get_Document_From_URL(browser.Get(), leaves[i].c_str(), frame));
+    EXPECT_EQ(frame, first);
+    EXPECT_EQ(Url_Of(document.Get()), leaves[i]);
+  }
+  EXPECT_EQ(Frame_Url(static_cast<int>(leaves.size()) + 1), "<null>");
+  all.clear();
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(PagewrightTest, TwoFramesWithOneAddressGiveTheFirst) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/strings.h"
 #include "browser/dom.h"
@@ -103,6 +104,10 @@ class Pagewright {
   static IHTMLDocument2* Get_Main_Document(IWebBrowser2* browser);
   static int Get_Frame_Count(IWebBrowser2* browser);
   static IHTMLDocument2* Get_Document_For_Frame(IWebBrowser2* browser, int frame_number);
+  // The documents of frames 1..N in order, found in one walk of the page: what
+  // Get_Document_For_Frame gives for each number, without walking the frames again for each.
+  // The holders carry the references.
+  static std::vector<browser::Ref<IHTMLDocument2>> Get_Frame_Documents(IWebBrowser2* browser);
   static IHTMLDocument2* Get_Document_From_URL(IWebBrowser2* browser, const char* url, int& frame_number);
   static int Get_Document_Frame(IWebBrowser2* browser, const char* url);
   static bool Is_Main_Document(IWebBrowser2* browser, IDispatch* dispatch);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace base {
 namespace {
@@ -80,43 +81,46 @@ void Append_Utf8(std::string& out, char32_t code) {
   }
 }
 
-void Append_Utf16(std::u16string& out, char32_t code) {
-  if (code == kBad) code = 0xFFFD;
-  if (code < 0x10000) {
-    out += static_cast<char16_t>(code);
-  } else {
-    code -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (code >> 10));
-    out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-  }
-}
-
 }  // namespace
 
+// The conversions below size their result for the worst case, write it through a pointer
+// and cut it to what was written: pages run to tens of megabytes, and ASCII, by far the most
+// common text, then costs one comparison and one store a character.
+
 std::string Utf16_To_Ansi(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  std::string out(text.size(), '\0');
+  char* to = out.data();
   for (size_t i = 0; i < text.size();) {
+    if (text[i] < 0x80) {
+      *to++ = static_cast<char>(text[i++]);
+      continue;
+    }
     const char32_t code = Next_Utf16(text, i);
-    out += code == kBad ? '?' : Unicode_To_Byte(code);
+    *to++ = code == kBad ? '?' : Unicode_To_Byte(code);
   }
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 
 std::u16string Ansi_To_Utf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char c : text) out += static_cast<char16_t>(Byte_To_Unicode(static_cast<unsigned char>(c)));
+  std::u16string out(text.size(), u'\0');
+  char16_t* to = out.data();
+  for (char c : text) *to++ = static_cast<char16_t>(Byte_To_Unicode(static_cast<unsigned char>(c)));
   return out;
 }
 
 std::string Utf8_To_Ansi(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  std::string out(text.size(), '\0');
+  char* to = out.data();
   for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      *to++ = text[i++];
+      continue;
+    }
     const char32_t code = Next_Utf8(text, i);
-    out += code == kBad ? '?' : Unicode_To_Byte(code);
+    *to++ = code == kBad ? '?' : Unicode_To_Byte(code);
   }
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 
@@ -128,9 +132,25 @@ std::string Ansi_To_Utf8(std::string_view text) {
 }
 
 std::u16string Utf8_To_Utf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) Append_Utf16(out, Next_Utf8(text, i));
+  // Every UTF-8 sequence gives at most as many UTF-16 units as it has bytes.
+  std::u16string out(text.size(), u'\0');
+  char16_t* to = out.data();
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      *to++ = static_cast<char16_t>(text[i++]);
+      continue;
+    }
+    char32_t code = Next_Utf8(text, i);
+    if (code == kBad) code = 0xFFFD;
+    if (code < 0x10000) {
+      *to++ = static_cast<char16_t>(code);
+    } else {
+      code -= 0x10000;
+      *to++ = static_cast<char16_t>(0xD800 + (code >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    }
+  }
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 
@@ -142,8 +162,15 @@ std::string Utf16_To_Utf8(std::u16string_view text) {
 }
 
 bool Is_Valid_Utf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();)
+  for (size_t i = 0; i < text.size();) {
+    // Eight ASCII bytes at a time: whole pages are checked before they are parsed.
+    uint64_t block;
+    if (text.size() - i >= 8 && (std::memcpy(&block, text.data() + i, 8), (block & 0x8080808080808080ull) == 0)) {
+      i += 8;
+      continue;
+    }
     if (Next_Utf8(text, i) == kBad) return false;
+  }
   return true;
 }
 

@@ -5,19 +5,25 @@
 
 namespace base {
 
-char Ascii_Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+namespace {
+// Inlined where it is used: as an exported function each character would cost a call through
+// the library's procedure table, and sorting and address comparisons call it millions of times.
+inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+}  // namespace
+
+char Ascii_Lower(char c) { return Lower(c); }
 
 std::string Ascii_Lower(std::string_view text) {
   std::string lower(text);
-  for (char& c : lower) c = Ascii_Lower(c);
+  for (char& c : lower) c = Lower(c);
   return lower;
 }
 
 int Compare_No_Case(std::string_view a, std::string_view b) {
   const size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
-    const auto ca = static_cast<unsigned char>(Ascii_Lower(a[i]));
-    const auto cb = static_cast<unsigned char>(Ascii_Lower(b[i]));
+    const auto ca = static_cast<unsigned char>(Lower(a[i]));
+    const auto cb = static_cast<unsigned char>(Lower(b[i]));
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

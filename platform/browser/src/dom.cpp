@@ -111,10 +111,10 @@ HRESULT ElementCollection::tags(std::string_view tag, Ref<ElementCollection>& ou
 
 // --- Frames and selection ---
 
-FramesCollection::FramesCollection(std::vector<Ref<HtmlWindow>> frames) : frames_(std::move(frames)) {}
+FramesCollection::FramesCollection(Ref<HtmlDocument> document) : document_(std::move(document)) {}
 
 HRESULT FramesCollection::get_length(int32_t& out) const {
-  out = static_cast<int32_t>(frames_.size());
+  out = static_cast<int32_t>(document_->Get_Frame_Windows().size());
   return S_OK;
 }
 
@@ -141,9 +141,10 @@ HRESULT FramesCollection::item(const VARIANT* index, VARIANT* result) const {
     default:
       return E_INVALIDARG;
   }
-  if (position < 0 || static_cast<uint64_t>(position) >= frames_.size()) return E_INVALIDARG;
+  const std::vector<Ref<HtmlWindow>>& frames = document_->Get_Frame_Windows();
+  if (position < 0 || static_cast<uint64_t>(position) >= frames.size()) return E_INVALIDARG;
   result->vt = VT_DISPATCH;
-  result->pdispVal = frames_[static_cast<size_t>(position)].Get();
+  result->pdispVal = frames[static_cast<size_t>(position)].Get();
   result->pdispVal->AddRef();
   return S_OK;
 }
@@ -200,7 +201,7 @@ HRESULT HtmlDocument::get_readyState(std::u16string& out) const {
 }
 
 HRESULT HtmlDocument::get_frames(Ref<FramesCollection>& out) {
-  out = Make<FramesCollection>(frames_);
+  out = Make<FramesCollection>(Ref<HtmlDocument>::Retain(this));
   return S_OK;
 }
 
@@ -233,20 +234,20 @@ HRESULT HtmlDocument::get_parentWindow(Ref<HtmlWindow>& out) const {
   return S_OK;
 }
 
-void HtmlDocument::Compute_Text() {
-  if (text_computed_) return;
-  text_computed_ = true;
-  if (body_ && body_->tag == "BODY") body_text_ = Render_Text(*body_);
-  boundaries_ = Word_Boundaries(body_text_);
-}
-
 const std::u16string& HtmlDocument::Get_Body_Text() {
-  Compute_Text();
+  if (!text_computed_) {
+    text_computed_ = true;
+    if (body_ && body_->tag == "BODY") body_text_ = Render_Text(*body_);
+  }
   return body_text_;
 }
 
 const std::vector<int32_t>& HtmlDocument::Get_Word_Boundaries() {
-  Compute_Text();
+  // Only text ranges move by words; indexing a page reads its text alone.
+  if (!boundaries_computed_) {
+    boundaries_computed_ = true;
+    boundaries_ = Word_Boundaries(Get_Body_Text());
+  }
   return boundaries_;
 }
 

@@ -27,13 +27,25 @@ bool Is_Collapsible_Space(char16_t c) {
 // character, so that none appear at the start or end or pile up between blocks.
 class TextBuilder {
  public:
+  explicit TextBuilder(size_t capacity) { out_.reserve(capacity); }
+
   void Add_Collapsed(std::u16string_view text) {
-    for (char16_t c : text) {
-      if (Is_Collapsible_Space(c)) {
+    for (size_t i = 0; i < text.size();) {
+      if (Is_Collapsible_Space(text[i])) {
         space_ = true;
-      } else {
-        Put(c);
+        ++i;
+        continue;
       }
+      // Visible characters, and single spaces between them (which collapse to themselves), go
+      // out in one piece.
+      size_t end = i + 1;
+      while (end < text.size() &&
+             (!Is_Collapsible_Space(text[end]) ||
+              (text[end] == u' ' && end + 1 < text.size() && !Is_Collapsible_Space(text[end + 1]))))
+        ++end;
+      Flush();
+      out_.append(text.substr(i, end - i));
+      i = end;
     }
   }
   void Add_Preformatted(std::u16string_view text) {
@@ -60,7 +72,11 @@ class TextBuilder {
     size_t begin = 0, end = out_.size();
     while (begin < end && (out_[begin] == u'\r' || out_[begin] == u'\n')) ++begin;
     while (end > begin && (out_[end - 1] == u'\r' || out_[end - 1] == u'\n')) --end;
-    return out_.substr(begin, end - begin);
+    out_.resize(end);
+    out_.erase(0, begin);
+    // The room reserved for the text may be well above it when much of the page is hidden.
+    if (out_.capacity() - out_.size() > out_.size() / 4) out_.shrink_to_fit();
+    return std::move(out_);
   }
 
  private:
@@ -73,11 +89,6 @@ class TextBuilder {
     }
     space_ = line_ = false;
   }
-  void Put(char16_t c) {
-    Flush();
-    out_ += c;
-  }
-
   std::u16string out_;
   bool space_ = false;
   bool line_ = false;
@@ -144,6 +155,25 @@ void Render(const Node& root, TextBuilder& builder) {
   }
 }
 
+// Room for the rendered text of an element: its text, and a line break before and after every
+// element in it. This is nearly always enough, so the text is built once into that room rather
+// than grown and copied on the way (line feeds in preformatted text may still make it grow).
+size_t Text_Capacity(const Node& element) {
+  size_t capacity = 4;
+  std::vector<std::pair<const Node*, size_t>> stack{{&element, 0}};  // as deep as the tree
+  while (!stack.empty()) {
+    auto& [parent, next] = stack.back();
+    if (next == parent->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Node& child = *parent->children[next++];
+    capacity += child.Is_Element() ? 4 : child.text.size();
+    stack.emplace_back(&child, 0);
+  }
+  return capacity;
+}
+
 }  // namespace
 
 bool Is_Block_Tag(std::string_view tag) {
@@ -151,7 +181,7 @@ bool Is_Block_Tag(std::string_view tag) {
 }
 
 std::u16string Render_Text(const Node& element) {
-  TextBuilder builder;
+  TextBuilder builder(Text_Capacity(element));
   Render(element, builder);
   return builder.Take();
 }

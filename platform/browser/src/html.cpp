@@ -1,6 +1,7 @@
 #include "browser/html.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/SAX2.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
@@ -78,41 +79,83 @@ std::unique_ptr<Node> Text(std::u16string text) {
   return node;
 }
 
-// Copies libxml2's tree without recursion; elements past the depth limit are flattened into
-// their ancestor at the limit.
-void Convert(xmlNode* first, Node& root) {
-  struct Frame {
-    xmlNode* next;
-    Node* parent;
-    int depth;
-  };
-  std::vector<Frame> stack{{first, &root, 1}};
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
-    xmlNode* source = frame.next;
-    if (!source) {
-      stack.pop_back();
-      continue;
+// Builds the element tree from libxml2's parsing events as they come, so that libxml2's own tree
+// is never made and a page is held once, in our nodes, rather than twice. The events are those
+// libxml2's tree builder receives, with broken markup already repaired, and become nodes the way
+// it makes them: adjacent runs of text join into one text node (converted to UTF-16 as they
+// arrive), and elements past the depth limit are flattened into their ancestor at the limit.
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(Node& root) : open_{&root} {}
+
+  void Start_Element(const xmlChar* name, const xmlChar** attributes) {
+    Node* parent = open_.back();
+    if (open_.size() >= static_cast<size_t>(kMaxNestingDepth)) {
+      open_.push_back(parent);
+      return;
     }
-    frame.next = source->next;
-    Node* parent = frame.parent;
-    const int depth = frame.depth;
-    if (source->type == XML_TEXT_NODE || source->type == XML_CDATA_SECTION_NODE) {
-      parent->Append(Text(base::Utf8_To_Utf16(To_String(source->content))));
-    } else if (source->type == XML_ELEMENT_NODE) {
-      Node* target = parent;
-      if (depth < kMaxNestingDepth) {
-        target = &parent->Append(Element(Upper(To_String(source->name))));
-        for (xmlAttr* attribute = source->properties; attribute; attribute = attribute->next) {
-          xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(attribute));
-          target->attributes.emplace_back(base::Ascii_Lower(To_String(attribute->name)),
-                                          base::Utf8_To_Utf16(To_String(value)));
-          xmlFree(value);
-        }
-      }
-      if (source->children) stack.push_back({source->children, target, std::min(depth + 1, kMaxNestingDepth)});
-    }
+    Node& element = parent->Append(Element(Upper(To_String(name))));
+    for (const xmlChar** attribute = attributes; attribute && attribute[0]; attribute += 2)
+      element.attributes.emplace_back(base::Ascii_Lower(To_String(attribute[0])),
+                                      base::Utf8_To_Utf16(To_String(attribute[1])));
+    open_.push_back(&element);
   }
+
+  void End_Element() {
+    if (open_.size() > 1) open_.pop_back();
+  }
+
+  void Characters(const xmlChar* text, int length) {
+    Node* parent = open_.back();
+    if (parent->children.empty() || parent->children.back()->Is_Element()) parent->Append(Text({}));
+    parent->children.back()->text +=
+        base::Utf8_To_Utf16(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
+  }
+
+  // The builder of the parser context libxml2 passes to each event.
+  static TreeBuilder& Of(void* context) {
+    return *static_cast<TreeBuilder*>(static_cast<htmlParserCtxtPtr>(context)->_private);
+  }
+
+ private:
+  std::vector<Node*> open_;  // the open elements, the root first
+};
+
+// libxml2's HTML event handler with the events that build a tree going to a TreeBuilder (held in
+// the parser context's private pointer); comments and processing instructions are dropped.
+xmlSAXHandler Tree_Events() {
+  xmlSAXHandler events;
+  xmlSAX2InitHtmlDefaultSAXHandler(&events);
+  events.startElement = [](void* context, const xmlChar* name, const xmlChar** attributes) {
+    TreeBuilder::Of(context).Start_Element(name, attributes);
+  };
+  events.endElement = [](void* context, const xmlChar*) { TreeBuilder::Of(context).End_Element(); };
+  events.characters = [](void* context, const xmlChar* text, int length) {
+    TreeBuilder::Of(context).Characters(text, length);
+  };
+  events.cdataBlock = events.characters;
+  events.comment = nullptr;
+  events.processingInstruction = nullptr;
+  return events;
+}
+
+// Parses the bytes in the encoding into the children of root; false when libxml2 could not
+// read them at all.
+bool Parse_Into(std::string_view bytes, const char* encoding, Node& root) {
+  static const xmlSAXHandler kEvents = Tree_Events();
+  htmlParserCtxtPtr context = htmlNewParserCtxt();
+  if (!context) return false;
+  *context->sax = kEvents;
+  TreeBuilder builder(root);
+  context->_private = &builder;
+  // libxml2's own depth limit would drop everything past it; the builder flattens instead.
+  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | XML_PARSE_HUGE;
+  htmlDocPtr document =
+      htmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, options);
+  const bool parsed = document != nullptr;
+  if (parsed) xmlFreeDoc(document);
+  htmlFreeParserCtxt(context);
+  return parsed;
 }
 
 // libxml2 leaves out HTML or BODY for some input; the model always has both (a frameset page
@@ -136,11 +179,20 @@ void Ensure_Structure(Node& html) {
 }  // namespace
 
 const Node* Find_Element(const Node& node, std::string_view tag) {
-  const Node* found = nullptr;
-  For_Each_Element(node, [&](const Node& element) {
-    if (!found && element.tag == tag) found = &element;
-  });
-  return found;
+  // Depth first like For_Each_Element, stopping at the first match.
+  std::vector<std::pair<const Node*, size_t>> stack{{&node, 0}};
+  while (!stack.empty()) {
+    auto& [parent, next] = stack.back();
+    if (next == parent->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Node* child = parent->children[next++].get();
+    if (!child->Is_Element()) continue;
+    if (child->tag == tag) return child;
+    stack.emplace_back(child, 0);
+  }
+  return nullptr;
 }
 
 std::string Sniff_Encoding(std::string_view bytes) {
@@ -195,19 +247,16 @@ std::unique_ptr<Node> Parse_Html(std::string_view bytes) {
     root->Append(Element("BODY"));
     return root;
   }
-  std::string encoding = Sniff_Encoding(bytes);
-  // libxml2's own depth limit would drop everything past it; the model flattens instead.
-  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | XML_PARSE_HUGE;
+  const std::string encoding = Sniff_Encoding(bytes);
   const QuietXmlErrors quiet;
-  htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding.c_str(), options);
-  if (!doc && encoding != "windows-1252") {
+  Node holder;
+  bool parsed = Parse_Into(bytes, encoding.c_str(), holder);
+  if (!parsed && encoding != "windows-1252") {
     // An encoding libxml2 does not know: read the bytes as Windows-1252 rather than not at all.
-    doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, "windows-1252", options);
+    holder.children.clear();
+    parsed = Parse_Into(bytes, "windows-1252", holder);
   }
-  if (doc) {
-    Node holder;
-    Convert(doc->children, holder);
-    xmlFreeDoc(doc);
+  if (parsed) {
     // Take the HTML element's content, or everything when the page has none.
     Node* html = nullptr;
     for (auto& child : holder.children)

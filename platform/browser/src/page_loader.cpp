@@ -11,18 +11,35 @@
 
 namespace browser {
 
-bool Read_Page_File(const std::string& path, std::string& bytes, std::string& error) {
+namespace {
+
+// Opens a regular file for reading; false with the reason when it is not one or cannot be read.
+bool Open_Page_File(const std::string& path, std::ifstream& in, std::string& error) {
   std::error_code code;
   if (!std::filesystem::is_regular_file(path, code)) {
     error =
         code ? code.message() : (std::filesystem::exists(path, code) ? "not a regular file" : std::strerror(ENOENT));
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
+  in.open(path, std::ios::binary);
   if (!in) {
     error = std::strerror(errno ? errno : EACCES);
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool Can_Read_Page_File(const std::string& path, std::string& error) {
+  std::ifstream in;
+  return Open_Page_File(path, in, error);
+}
+
+bool Read_Page_File(const std::string& path, std::string& bytes, std::string& error) {
+  std::ifstream in;
+  if (!Open_Page_File(path, in, error)) return false;
+  std::error_code code;
   const uintmax_t size = std::filesystem::file_size(path, code);
   bytes.assign(code ? 0 : static_cast<size_t>(std::min<uintmax_t>(size, kMaxPageBytes)), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -90,6 +90,27 @@ TEST(Html, DeepNestingIsFlattenedNotLost) {
   EXPECT_EQ(Body_Text(html), "deep");
 }
 
+// The tree is built from libxml2's parsing events: text that libxml2 hands over in many pieces
+// (a long run of two-byte characters) is one text node, attribute values are decoded (a bare
+// attribute is empty), and comments leave nothing behind.
+TEST(Html, ParsingEventsBuildTheTreeLibxml2WouldBuild) {
+  std::string long_text;
+  for (int i = 0; i < 3000; ++i) long_text += "\xC3\xA9";  // U+00E9 in UTF-8
+  auto root = Parse_Html("<p title=\"a&amp;b\" hidden>" + long_text + "</p><!-- note --><p>x</p>");
+  const Node* body = Find_Element(*root, "BODY");
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->children.size(), 2u);
+  const Node& first = *body->children[0];
+  EXPECT_EQ(first.tag, "P");
+  ASSERT_NE(first.Attribute("title"), nullptr);
+  EXPECT_EQ(*first.Attribute("title"), u"a&b");
+  ASSERT_NE(first.Attribute("hidden"), nullptr);
+  EXPECT_EQ(*first.Attribute("hidden"), u"");
+  ASSERT_EQ(first.children.size(), 1u);
+  EXPECT_EQ(first.children[0]->text, std::u16string(3000, u'\u00E9'));
+  EXPECT_EQ(body->children[1]->tag, "P");
+}
+
 TEST(Url, SplitsAsTheLocationObjectReports) {
   Url_Parts http = Split_Url(u"http://example.com:8080/dir/page.htm?a=1#top");
   EXPECT_EQ(http.protocol, u"http:");

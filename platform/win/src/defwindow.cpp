@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "internal.h"
+#include "menu_internal.h"
 
 using namespace win::detail;
 using win::Presenter;
@@ -16,6 +17,7 @@ thread_local HWND t_close_pressed = nullptr;
 }  // namespace
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (LRESULT result; Menu_Default_Proc(hwnd, message, wparam, lparam, &result)) return result;
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lparam);

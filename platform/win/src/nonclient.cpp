@@ -5,6 +5,7 @@
 
 #include "gdi/wingdi.h"
 #include "internal.h"
+#include "menu_internal.h"
 
 namespace win::detail {
 
@@ -122,9 +123,8 @@ LRESULT Default_Nc_Paint(HWND hwnd) {
     r.top += height;
   }
   if (menu) {
-    // The menu bar's own drawing comes with the menus; until then its place shows the face colour.
     RECT bar{r.left, r.top, r.right, r.top + GetSystemMetrics(SM_CYMENU)};
-    FillRect(dc, &bar, face);
+    Paint_Menu_Bar(hwnd, dc, bar);
     r.top = bar.bottom;
   }
   if (ex & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);

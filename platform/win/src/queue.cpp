@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "internal.h"
+#include "menu_internal.h"
 
 namespace win::detail {
 namespace {
@@ -495,6 +496,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD timeout_
 
 LRESULT DispatchMessage(const MSG* msg) {
   if (!msg) return 0;
+  if (Menu_Takes_Message(*msg)) return 0;  // a menu being tracked has the thread's input
   if (msg->message == WM_TIMER && msg->lParam) {
     auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
     proc(msg->hwnd, WM_TIMER, msg->wParam, win::Clock_Now());

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "internal.h"
+#include "menu_internal.h"
 
 namespace win::detail {
 
@@ -192,6 +193,7 @@ void Destroy_Tree(HWND hwnd) {
   if (!w) return;
   Remove_Timers(w);
   Forget_Window_Input(hwnd);
+  Forget_Window_Menus(hwnd, w->parent ? nullptr : w->menu);
   // Children a WM_NCDESTROY handler may have added are dropped with their parent.
   for (HWND child : std::vector<HWND>(w->children)) {
     if (Window* c = Find(child)) {
@@ -213,6 +215,7 @@ void Remove_Silently(HWND hwnd) {
   for (HWND child : std::vector<HWND>(w->children)) Remove_Silently(child);
   if (w->style & WS_VISIBLE) Invalidate_Parent_Area(w);
   Forget_Window_Input(hwnd);
+  Forget_Window_Menus(hwnd, w->parent ? nullptr : w->menu);
   Unlink(w);
   St().windows.erase(From_Hwnd(hwnd));
 }
@@ -275,7 +278,8 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
       w->id = reinterpret_cast<UINT_PTR>(menu_or_id);
     } else {
       w->owner = parent_window ? Root(parent_window)->handle : nullptr;
-      w->menu = menu_or_id;
+      // Without a menu of its own, a top-level window gets its class's menu resource.
+      w->menu = menu_or_id || !cls->menu_id ? menu_or_id : LoadMenu(cls->instance, cls->menu_id);
     }
     if (x == CW_USEDEFAULT) x = y = 40;
     if (width == CW_USEDEFAULT) {

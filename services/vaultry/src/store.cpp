@@ -187,7 +187,8 @@ bool Check_Database(Connection& connection, std::string* problem) {
   if (!Check_Structure(connection, "PRAGMA integrity_check(1)", problem)) return false;
   for (const auto& [index, present, name] :
        {std::tuple{"entries_text", connection.Has_Text_Index(), "trigram"},
-        std::tuple{"entries_words", connection.Has_Word_Index(), "word"}}) {
+        std::tuple{"entries_words", connection.Has_Word_Index(), "word"},
+        std::tuple{"terms_text", connection.Has_Text_Index(), "vocabulary"}}) {
     if (!present) continue;
     try {
       connection.Exec((std::string("INSERT INTO ") + index + "(" + index + ") VALUES ('integrity-check')").c_str());

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
@@ -116,10 +115,18 @@ IndexOptions Parse_Index_Options(const std::vector<std::string>& args) {
   return options;
 }
 
-// The file's text as single-byte text: UTF-8 converted, anything else taken as it is.
+bool Is_Ascii(std::string_view text) {
+  unsigned char bits = 0;
+  for (char c : text) bits |= static_cast<unsigned char>(c);
+  return bits < 0x80;
+}
+
+// The file's text as single-byte text: UTF-8 converted, anything else taken as it is (ASCII,
+// the common case, is both and is not copied).
 std::string Read_Text_File(const std::string& path) {
-  const std::string bytes = Read_Input_File(path);
-  return base::Is_Valid_Utf8(bytes) ? base::Utf8_To_Ansi(bytes) : bytes;
+  std::string bytes = Read_Input_File(path);
+  if (Is_Ascii(bytes) || !base::Is_Valid_Utf8(bytes)) return bytes;
+  return base::Utf8_To_Ansi(bytes);
 }
 
 bool Is_Page(const std::string& arg) {
@@ -154,10 +161,10 @@ class PageWindow {
     const std::u16string url = browser::To_Url(base::Utf8_To_Utf16(page));
     const std::optional<std::string> path = browser::File_Path_From_Url(url);
     if (!path) throw UsageError("cannot read '" + page + "': only local files are read");
-    std::string bytes, error;
+    std::string error;
     std::error_code ignored;
     if (std::filesystem::is_directory(*path, ignored)) throw UsageError("cannot read '" + page + "': Is a directory");
-    if (!browser::Read_Page_File(*path, bytes, error)) throw UsageError("cannot read '" + page + "': " + error);
+    if (!browser::Can_Read_Page_File(*path, error)) throw UsageError("cannot read '" + page + "': " + error);
   }
 
   browser::Ref<browser::WebBrowser> browser_;
@@ -179,7 +186,19 @@ void Merge_Into(wordlight::WordTable& table, const wordlight::WordTable& other) 
         for (int32_t i = 0; i < count.count; ++i) table.Add_Word(variant->text, count.frame);
 }
 
-int Run_Index(const std::vector<std::string>& args, std::ostream& out) {
+// How a command that only reads and prints ends once its output is written.
+enum class Ending { kReturn, kExit };
+
+int Done(std::ostream& out, Ending ending) {
+  if (ending == Ending::kExit) {
+    // Nothing is left to save: the tables are left to the system, which takes them back at once.
+    out.flush();
+    std::_Exit(0);
+  }
+  return 0;
+}
+
+int Run_Index(const std::vector<std::string>& args, std::ostream& out, Ending ending) {
   const IndexOptions options = Parse_Index_Options(args);
   std::vector<std::string> texts;
   std::vector<std::string> pages;
@@ -199,12 +218,12 @@ int Run_Index(const std::vector<std::string>& args, std::ostream& out) {
     PageWindow window(page);
     if (texts.empty() && pages.size() == 1) {
       Print_Listing(window.Words(), window.Headings(), options, out);
-      return 0;
+      return Done(out, ending);
     }
     Merge_Into(table, window.Words());
   }
   Print_Listing(table, wordlight::HeadingWords(), options, out);
-  return 0;
+  return Done(out, ending);
 }
 
 int32_t Parse_Number(const std::string& text, const char* what, int32_t low, int32_t high) {
@@ -324,9 +343,7 @@ bool Uses_User_Folders(const std::vector<std::string>& args) {
   return args[0] == "index" || args[0] == "dict" || args[0] == "prefs";
 }
 
-}  // namespace
-
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Run_Command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Ending ending) {
   try {
     if (args.empty()) throw UsageError("no command given (try 'quillex --help')");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
@@ -346,7 +363,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       Print_Help(out);
       return 0;
     }
-    if (args[0] == "index") return Run_Index(args, out);
+    if (args[0] == "index") return Run_Index(args, out, ending);
     if (args[0] == "contexts") return Run_Contexts(args, out);
     if (args[0] == "select") return Run_Select(args, out);
     if (args[0] == "position") return Run_Position(args, out);
@@ -357,6 +374,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     err << "quillex: " << e.message << '\n';
     return kUsageError;
   }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return Run_Command(args, out, err, Ending::kReturn);
+}
+
+int Run_As_Program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return Run_Command(args, out, err, Ending::kExit);
 }
 
 }  // namespace quillex

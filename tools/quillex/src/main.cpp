@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  return quillex::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  return quillex::Run_As_Program(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

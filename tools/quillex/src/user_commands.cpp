@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <functional>
+#include <ranges>
 
 #include "base/files.h"
 #include "base/strings.h"
@@ -71,27 +71,34 @@ void Modify_Dictionaries(UserFiles& files, const std::function<void(wordlight::D
   if (!result) throw UsageError("the dictionaries file '" + path + "' " + result.Describe());
 }
 
-// The rows of the word list, kept in memory for printing.
+// The rows of the word list, kept in memory for printing. Rows are inserted at the top, so the
+// vector holds them bottom first: inserting is an append.
 class PrintedList : public wordlight::IndexViewList {
  public:
   void Delete_All_Rows() override { rows_.clear(); }
-  void Delete_Row(int row) override { rows_.erase(rows_.begin() + row); }
+  void Delete_Row(int row) override { rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(At(row))); }
   int Insert_Row_At_Top(const std::string&) override {
-    rows_.push_front(nullptr);
+    rows_.push_back(nullptr);
     return 0;
   }
   void Set_Row_Text(int, int, const std::string&) override {}
-  void Set_Row_Handle(int row, const wordlight::WordEntry* handle) override { rows_[static_cast<size_t>(row)] = handle; }
+  void Set_Row_Handle(int row, const wordlight::WordEntry* handle) override { rows_[At(row)] = handle; }
   void Sort_Rows(const std::function<int(const wordlight::WordEntry*, const wordlight::WordEntry*)>& compare) override {
+    // Stable from the top row down, as the view sorts.
+    std::reverse(rows_.begin(), rows_.end());
     std::stable_sort(rows_.begin(), rows_.end(),
                      [&](const wordlight::WordEntry* a, const wordlight::WordEntry* b) { return compare(a, b) < 0; });
+    std::reverse(rows_.begin(), rows_.end());
   }
   void Set_Redraw(bool) override {}
   void Set_Tooltip_Text(const std::string&) override {}
-  const std::deque<const wordlight::WordEntry*>& Rows() const { return rows_; }
+  // Top row first.
+  auto Rows() const { return std::ranges::reverse_view(rows_); }
 
  private:
-  std::deque<const wordlight::WordEntry*> rows_;
+  size_t At(int row) const { return rows_.size() - 1 - static_cast<size_t>(row); }
+
+  std::vector<const wordlight::WordEntry*> rows_;
 };
 
 class NoStatusBar : public wordlight::PageAccess {

@@ -4,6 +4,12 @@
 
 namespace wordlight {
 
+std::vector<std::unique_ptr<PageDocument>> PageAccess::Get_Frame_Documents(int32_t count) {
+  std::vector<std::unique_ptr<PageDocument>> documents;
+  for (int32_t n = 1; n <= count; ++n) documents.push_back(Get_Document_For_Frame(n));
+  return documents;
+}
+
 DocumentIndex::DocumentIndex(PageAccess& page) : page_(page) {}
 
 std::vector<ExcludedRange> Find_Excluded_Ranges(const std::string& body,
@@ -27,9 +33,8 @@ bool DocumentIndex::Index_Document(PageDocument& document, int32_t frame) {
     for (const std::u16string& content : text->Get_Meta_Contents())
       Scan_Heading_Text(base::Utf16_To_Ansi(content), headings_);
 
-    std::u16string body_utf16;
-    if (!text->Get_Body_Text(body_utf16)) return false;
-    const std::string body = base::Utf16_To_Ansi(body_utf16);
+    std::string body;
+    if (!text->Get_Body_Text(body)) return false;
     std::vector<std::string> drop_downs;
     for (const std::u16string& select_text : text->Get_Drop_Down_Texts())
       drop_downs.push_back(base::Utf16_To_Ansi(select_text));
@@ -64,10 +69,9 @@ void DocumentIndex::Index_All() {
   std::unique_ptr<PageDocument> main = page_.Get_Main_Document();
   if (!main) return;
   frame_count_ = page_.Get_Frame_Count();
-  for (int32_t n = 1; n <= frame_count_; ++n) {
-    std::unique_ptr<PageDocument> frame = page_.Get_Document_For_Frame(n);
-    if (frame && frame->Is_Doc_Ready()) Index_And_Report(*frame, n);
-  }
+  std::vector<std::unique_ptr<PageDocument>> frames = page_.Get_Frame_Documents(frame_count_);
+  for (size_t i = 0; i < frames.size(); ++i)
+    if (frames[i] && frames[i]->Is_Doc_Ready()) Index_And_Report(*frames[i], static_cast<int32_t>(i + 1));
   if (main->Is_Doc_Ready()) {
     Index_And_Report(*main, 0);
     main_indexed_ = true;

@@ -1,5 +1,7 @@
 #include "wordlight/document_index.h"
 
+#include "base/codepage.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -25,10 +27,10 @@ class FakeText : public DocumentText {
   explicit FakeText(const FakeDocument& doc) : doc_(doc) {}
   std::u16string Get_Title() override { return doc_.title; }
   std::vector<std::u16string> Get_Meta_Contents() override { return doc_.metas; }
-  bool Get_Body_Text(std::u16string& text) override {
+  bool Get_Body_Text(std::string& text) override {
     if (doc_.body_read_fails) throw std::runtime_error("object model read failed");
     if (!doc_.body) return false;
-    text = *doc_.body;
+    text = base::Utf16_To_Ansi(*doc_.body);
     return true;
   }
   std::vector<std::u16string> Get_Drop_Down_Texts() override { return doc_.selects; }

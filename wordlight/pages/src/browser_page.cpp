@@ -41,22 +41,26 @@ class BrowserDocumentText : public DocumentText {
     return contents;
   }
 
-  bool Get_Body_Text(std::u16string& text) override {
-    Ref<Element> body = Body();
-    return body && SUCCEEDED(body->get_innerText(text));
+  bool Get_Body_Text(std::string& text) override {
+    if (!Body()) return false;
+    // The document's own text, converted where it lies: reading it through the body element
+    // would copy the whole text first.
+    text = base::Utf16_To_Ansi(document_->Get_Body_Text());
+    return true;
   }
 
   std::vector<std::u16string> Get_Drop_Down_Texts() override {
     std::vector<std::u16string> texts;
     Ref<Element> body = Body();
-    Ref<ElementCollection> all;
+    Ref<ElementCollection> all, selects;
     int32_t length = 0;
-    if (!body || FAILED(body->get_all(all)) || FAILED(all->get_length(length))) return texts;
+    if (!body || FAILED(body->get_all(all)) || FAILED(all->tags("select", selects)) ||
+        FAILED(selects->get_length(length)))
+      return texts;
     for (int32_t i = 0; i < length; ++i) {
       Ref<Element> element;
-      std::u16string tag, text;
-      if (FAILED(all->item(i, element)) || FAILED(element->get_tagName(tag))) continue;
-      if (base::Compare_No_Case(base::Utf16_To_Ansi(tag), "select") == 0 && SUCCEEDED(element->get_innerText(text)))
+      std::u16string text;
+      if (SUCCEEDED(selects->item(i, element)) && SUCCEEDED(element->get_innerText(text)))
         texts.push_back(std::move(text));
     }
     return texts;
@@ -101,6 +105,15 @@ int32_t BrowserPageAccess::Get_Frame_Count() {
 
 std::unique_ptr<PageDocument> BrowserPageAccess::Get_Document_For_Frame(int32_t n) {
   return Wrap_Document(Pagewright::Get_Document_For_Frame(browser_, n));
+}
+
+std::vector<std::unique_ptr<PageDocument>> BrowserPageAccess::Get_Frame_Documents(int32_t count) {
+  std::vector<std::unique_ptr<PageDocument>> documents;
+  for (Ref<IHTMLDocument2>& document : Pagewright::Get_Frame_Documents(browser_)) {
+    if (static_cast<int32_t>(documents.size()) == count) break;
+    documents.push_back(std::make_unique<BrowserPageDocument>(std::move(document)));
+  }
+  return documents;
 }
 
 std::unique_ptr<PageDocument> BrowserPageAccess::Get_Document_From_URL(const std::string& url, int32_t& frame) {

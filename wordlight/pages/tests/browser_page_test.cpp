@@ -1,6 +1,10 @@
 #include "wordlight/browser_page.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "base/codepage.h"
 #include "browser/url.h"
@@ -133,6 +137,65 @@ TEST_F(IndexedPageTest, ShowingTheBarWhileThePageLoadsReadsTheReadyFramesFirst) 
   EXPECT_EQ(Counts("between", "Between"), "0:1");
   EXPECT_EQ(Counts("note", "note"), "2:1");
   EXPECT_EQ(Counts("tide", "tide"), "1:2");
+}
+
+// Each frame's words are counted under its number whether the frames are read as they load or
+// all at once when the bar is shown afterwards: a page of many inline frames, one of them
+// holding two of its own, each frame with a word naming its place (0 is the top-level page).
+TEST_F(IndexedPageTest, InlineFramesKeepTheirNumbersWhenReadAsTheyLoadOrAllAtOnce) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("wordlight-frames-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  auto write = [&](const std::string& name, const std::string& html) { std::ofstream(folder / name) << html; };
+  const int kFrames = 40;
+  std::string top = "<p>place0</p>";
+  int place = 1;
+  for (int i = 0; i < kFrames; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".htm";
+    if (i == 5) {
+      write(name, "<p>nested</p><iframe src='in1.htm'></iframe><iframe src='in2.htm'></iframe>");
+      write("in1.htm", "<p>place" + std::to_string(place++) + "</p>");
+      write("in2.htm", "<p>place" + std::to_string(place++) + "</p>");
+    } else {
+      write(name, "<p>place" + std::to_string(place++) + "</p>");
+    }
+    top += "<iframe src='" + name + "'></iframe>";
+  }
+  write("top.htm", top);
+  const std::u16string url = browser::To_Url(base::Utf8_To_Utf16((folder / "top.htm").string()));
+
+  index.Set_Enabled(true);
+  Navigate(url);
+  ASSERT_EQ(index.Get_Frame_Count(), place - 1);
+  for (int n = 0; n < place; ++n) {
+    const std::string word = "place" + std::to_string(n);
+    EXPECT_EQ(Counts(word.c_str(), word.c_str()), std::to_string(n) + ":1");
+  }
+  EXPECT_EQ(Counts("nested", "nested"), "-");  // a frame holding frames is not a leaf
+
+  auto other_browser = Make<pagewright::IWebBrowser2>();
+  BrowserPageAccess other_page(other_browser.Get());
+  DocumentIndex shown_later(other_page);
+  BrowserEventForwarder other_forwarder(other_browser.Get(), shown_later);
+  BSTR text = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
+  other_browser->Navigate(text);
+  SysFreeString(text);
+  shown_later.Set_Enabled(true);
+  ASSERT_EQ(shown_later.Get_Word_Table().Size(), index.Get_Word_Table().Size());
+  for (const auto& entry : index.Get_Word_Table().Get_Entries()) {
+    const WordEntry* same = shown_later.Get_Word_Table().Find(entry->Get_Key());
+    ASSERT_NE(same, nullptr) << entry->Get_Key();
+    for (const auto& variant : entry->Get_Variants()) {
+      const VariantRecord* record = same->Find_Variant(variant->text);
+      ASSERT_NE(record, nullptr) << variant->text;
+      ASSERT_EQ(record->frames.size(), variant->record.frames.size()) << variant->text;
+      for (size_t i = 0; i < record->frames.size(); ++i) {
+        EXPECT_EQ(record->frames[i].frame, variant->record.frames[i].frame) << variant->text;
+        EXPECT_EQ(record->frames[i].count, variant->record.frames[i].count) << variant->text;
+      }
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(IndexedPageTest, EveryReferenceIsReleased) {

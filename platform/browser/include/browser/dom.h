@@ -115,18 +115,19 @@ class ElementCollection : public Object {
 };
 
 // The frames of a document (IHTMLFramesCollection2): its FRAME and IFRAME windows in
-// document order.
+// document order. The collection is live: it reads the document's frames on each call, so
+// obtaining it costs nothing however many frames the page has.
 class FramesCollection : public Object {
  public:
   static constexpr const IID& kIid = IID_IHTMLFramesCollection2;
-  explicit FramesCollection(std::vector<Ref<HtmlWindow>> frames);
+  explicit FramesCollection(Ref<HtmlDocument> document);
   HRESULT get_length(int32_t& out) const;
   // The window of the frame at a position given as an integer variant (VT_UI4, VT_I4, ...),
   // as a VT_DISPATCH variant holding a reference; E_INVALIDARG for anything else.
   HRESULT item(const VARIANT* index, VARIANT* result) const;
 
  private:
-  std::vector<Ref<HtmlWindow>> frames_;
+  Ref<HtmlDocument> document_;
 
  protected:
   void* Interface(REFIID iid) override { return iid == kIid ? this : Object::Interface(iid); }
@@ -172,7 +173,8 @@ class HtmlDocument : public Object {
   const Node* Get_Body_Node() const { return body_; }
   bool Is_Complete() const { return complete_; }
   void Set_Complete(bool complete) { complete_ = complete; }
-  // The rendered text of the body and its word-unit boundaries, computed once.
+  // The rendered text of the body and its word-unit boundaries, each computed once, when first
+  // asked for.
   const std::u16string& Get_Body_Text();
   const std::vector<int32_t>& Get_Word_Boundaries();
   // The visible selection, as offsets into the body text; start == end when there is none.
@@ -186,13 +188,13 @@ class HtmlDocument : public Object {
  private:
   friend class HtmlWindow;
   ~HtmlDocument() override;
-  void Compute_Text();
 
   std::u16string url_;
   std::unique_ptr<Node> root_;
   const Node* body_ = nullptr;
   bool complete_ = false;
   bool text_computed_ = false;
+  bool boundaries_computed_ = false;
   std::u16string body_text_;
   std::vector<int32_t> boundaries_;
   int32_t selection_start_ = 0;

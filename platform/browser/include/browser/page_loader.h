@@ -20,5 +20,7 @@ LoadedPage Load_Page(std::u16string_view address);
 
 // Reads at most kMaxPageBytes of a file; false when it cannot be read.
 bool Read_Page_File(const std::string& path, std::string& bytes, std::string& error);
+// Whether Read_Page_File can read the file, with the same reason when it cannot; reads nothing.
+bool Can_Read_Page_File(const std::string& path, std::string& error);
 
 }  // namespace browser

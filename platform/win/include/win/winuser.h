@@ -884,3 +884,5 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 inline int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return MessageBox(owner, text, caption, type);
 }
+
+#include "win/menu.h"  // menus, menu bars and accelerators

@@ -12,4 +12,9 @@ namespace quillex {
 // base commands, nothing is changed), 1 when the knowledge base itself fails.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// Runs one command line as the quillex program does: as Run, but a command that only reads and
+// prints (index) ends the process as soon as its output is flushed, leaving the system to take
+// back its tables instead of freeing a large index piece by piece. Returns like Run otherwise.
+int Run_As_Program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace quillex

@@ -18,8 +18,10 @@ class DocumentText {
   virtual std::u16string Get_Title() = 0;
   // The content attribute of every META element, in document order.
   virtual std::vector<std::u16string> Get_Meta_Contents() = 0;
-  // The rendered text of the body; false when the document has no body.
-  virtual bool Get_Body_Text(std::u16string& text) = 0;
+  // The rendered text of the body in the system's code page, the form the word table counts
+  // (a large page's text is converted once, straight from the model); false when the document
+  // has no body.
+  virtual bool Get_Body_Text(std::string& text) = 0;
   // The rendered text of every SELECT element under the body, in document order.
   virtual std::vector<std::u16string> Get_Drop_Down_Texts() = 0;
 };
@@ -44,6 +46,9 @@ class PageAccess {
   virtual int32_t Get_Frame_Count() = 0;
   // Frame n counts from 1; null when there is no such document.
   virtual std::unique_ptr<PageDocument> Get_Document_For_Frame(int32_t n) = 0;
+  // The documents of frames 1..count in order, null where there is none. A page access that
+  // can find them all in one walk of the page overrides this one-by-one reading.
+  virtual std::vector<std::unique_ptr<PageDocument>> Get_Frame_Documents(int32_t count);
   // The document loaded from the URL and its frame number (-1 when unknown); null when none.
   virtual std::unique_ptr<PageDocument> Get_Document_From_URL(const std::string& url, int32_t& frame) = 0;
   // The frame number of the document loaded from the URL; -1 when none matches.

@@ -24,6 +24,7 @@ class BrowserPageAccess : public PageAccess {
   std::unique_ptr<PageDocument> Get_Main_Document() override;
   int32_t Get_Frame_Count() override;
   std::unique_ptr<PageDocument> Get_Document_For_Frame(int32_t n) override;
+  std::vector<std::unique_ptr<PageDocument>> Get_Frame_Documents(int32_t count) override;
   std::unique_ptr<PageDocument> Get_Document_From_URL(const std::string& url, int32_t& frame) override;
   int32_t Get_Document_Frame(const std::string& url) override;
   bool Is_Main_Document(EventObject object) override;
