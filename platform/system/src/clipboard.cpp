@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <atomic>
+#include <string>
 #include <thread>
 
 namespace {
@@ -29,6 +31,10 @@ struct Clipboard {
   bool open = false;
   std::thread::id opener;
   std::map<UINT, HGLOBAL> data;
+  bool text_changed = false;  // CF_TEXT set or emptied since the clipboard was opened
+  ~Clipboard() {
+    for (auto& [format, memory] : data) GlobalFree(memory);
+  }
 };
 
 Clipboard& The_Clipboard() {
@@ -41,6 +47,36 @@ bool Opened_By_Caller(Clipboard& clipboard) {
   if (clipboard.open && clipboard.opener == std::this_thread::get_id()) return true;
   SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
   return false;
+}
+
+// The CF_TEXT block's text, up to its first zero; empty when there is none.
+std::string Text_Of(Clipboard& clipboard) {
+  auto found = clipboard.data.find(CF_TEXT);
+  if (found == clipboard.data.end()) return "";
+  auto* block = static_cast<GlobalBlock*>(found->second);
+  return std::string(block->data, strnlen(block->data, block->size));
+}
+
+HGLOBAL Text_Block(const std::string& text) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  if (block) std::memcpy(static_cast<GlobalBlock*>(block)->data, text.c_str(), text.size() + 1);
+  return block;
+}
+
+std::atomic<sys::Clipboard_Exchange*> g_exchange{nullptr};
+
+// Text another program offers replaces the process's own CF_TEXT; the exchange answers false
+// while the process's own text is the one on offer.
+void Take_Offered_Text(Clipboard& clipboard) {
+  sys::Clipboard_Exchange* exchange = g_exchange.load();
+  std::string text;
+  if (!exchange || !exchange->Text_Get(&text)) return;
+  HGLOBAL block = Text_Block(text);
+  if (!block) return;
+  std::lock_guard lock(clipboard.mutex);
+  HGLOBAL& slot = clipboard.data[CF_TEXT];
+  if (slot) GlobalFree(slot);
+  slot = block;
 }
 
 }  // namespace
@@ -111,9 +147,19 @@ BOOL OpenClipboard(HWND) {
 
 BOOL CloseClipboard() {
   Clipboard& clipboard = The_Clipboard();
-  std::lock_guard lock(clipboard.mutex);
-  if (!Opened_By_Caller(clipboard)) return FALSE;
-  clipboard.open = false;
+  std::string text;
+  bool changed;
+  {
+    std::lock_guard lock(clipboard.mutex);
+    if (!Opened_By_Caller(clipboard)) return FALSE;
+    clipboard.open = false;
+    changed = clipboard.text_changed;
+    clipboard.text_changed = false;
+    if (changed) text = Text_Of(clipboard);
+  }
+  // Other programs are offered the text once the change is complete.
+  sys::Clipboard_Exchange* exchange = g_exchange.load();
+  if (changed && exchange) exchange->Text_Set(text);
   return TRUE;
 }
 
@@ -123,6 +169,7 @@ BOOL EmptyClipboard() {
   if (!Opened_By_Caller(clipboard)) return FALSE;
   for (auto& [format, memory] : clipboard.data) GlobalFree(memory);
   clipboard.data.clear();
+  clipboard.text_changed = true;
   return TRUE;
 }
 
@@ -137,11 +184,17 @@ HANDLE SetClipboardData(UINT format, HANDLE memory) {
   HGLOBAL& slot = clipboard.data[format];
   if (slot && slot != memory) GlobalFree(slot);
   slot = memory;
+  if (format == CF_TEXT) clipboard.text_changed = true;
   return memory;
 }
 
 HANDLE GetClipboardData(UINT format) {
   Clipboard& clipboard = The_Clipboard();
+  {
+    std::lock_guard lock(clipboard.mutex);
+    if (!Opened_By_Caller(clipboard)) return nullptr;
+  }
+  if (format == CF_TEXT) Take_Offered_Text(clipboard);
   std::lock_guard lock(clipboard.mutex);
   if (!Opened_By_Caller(clipboard)) return nullptr;
   auto found = clipboard.data.find(format);
@@ -150,6 +203,11 @@ HANDLE GetClipboardData(UINT format) {
 
 BOOL IsClipboardFormatAvailable(UINT format) {
   Clipboard& clipboard = The_Clipboard();
+  if (format == CF_TEXT) Take_Offered_Text(clipboard);
   std::lock_guard lock(clipboard.mutex);
   return clipboard.data.count(format) ? TRUE : FALSE;
+}
+
+void sys::Set_Clipboard_Exchange(Clipboard_Exchange* exchange) {
+  g_exchange = exchange;
 }

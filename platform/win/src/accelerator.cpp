@@ -27,8 +27,12 @@ using Guard = std::lock_guard<std::mutex>;
 constexpr BYTE kLastEntry = 0x80;
 constexpr BYTE kFlagMask = FVIRTKEY | FNOINVERT | FSHIFT | FCONTROL | FALT;
 
-bool Matches(const ACCEL& a, const MSG& msg) {
-  bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+struct Modifiers {
+  bool shift, ctrl, alt;
+};
+
+bool Matches(const ACCEL& a, const MSG& msg, Modifiers held) {
+  auto [shift, ctrl, alt] = held;
   if (a.fVirt & FVIRTKEY) {
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
     return a.key == msg.wParam && shift == bool(a.fVirt & FSHIFT) && ctrl == bool(a.fVirt & FCONTROL) &&
@@ -124,12 +128,13 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg) {
   }
   UINT command = 0;
   bool found = false;
+  Modifiers held{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
   {
     Guard lock(Accelerators().mutex);
     auto it = Accelerators().tables.find(reinterpret_cast<uintptr_t>(table));
     if (it == Accelerators().tables.end()) return 0;
     for (const auto& a : it->second) {
-      if (Matches(a, *msg)) {
+      if (Matches(a, *msg, held)) {
         command = a.cmd;
         found = true;
         break;

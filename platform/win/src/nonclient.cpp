@@ -5,9 +5,23 @@
 
 #include "gdi/wingdi.h"
 #include "internal.h"
+#include "win/resources.h"
 #include "menu_internal.h"
 
 namespace win::detail {
+
+namespace {
+
+// The icon drawn at the left of a caption with a system menu: the class's small icon, else its
+// icon. Classes without one show no icon, and their system menu opens with Alt+Space only.
+HICON Caption_Icon(const Window* w) {
+  if ((w->style & WS_CAPTION) != WS_CAPTION || !(w->style & WS_SYSMENU) || (w->ex_style & WS_EX_TOOLWINDOW)) {
+    return nullptr;
+  }
+  return w->cls->small_icon ? w->cls->small_icon : w->cls->icon;
+}
+
+}  // namespace
 
 RECT Frame_Insets(DWORD style, DWORD ex_style, bool has_menu, bool with_scroll_bars) {
   int border = 0;
@@ -76,10 +90,12 @@ LRESULT Default_Nc_Paint(HWND hwnd) {
   bool active, menu;
   std::string text;
   RECT r, client;
+  HICON icon;
   {
     Lock lock(St().mutex);
     Window* w = Find(hwnd);
     if (!w) return 0;
+    icon = Caption_Icon(w);
     style = w->style;
     ex = w->ex_style;
     HWND top = Root(w)->handle;
@@ -113,6 +129,12 @@ LRESULT Default_Nc_Paint(HWND hwnd) {
     if (style & WS_SYSMENU) Draw_Close_Box(dc, Close_Box(style, ex, Width(r) + 2 * r.left));
     RECT label = bar;
     label.left += 4;
+    if (icon) {
+      // The system menu's icon; a press on it opens the system menu (HTSYSMENU).
+      int size = GetSystemMetrics(SM_CXSMICON);
+      DrawIconEx(dc, bar.left + 2, bar.top + (Height(bar) - size) / 2, icon, size, size, 0, nullptr, DI_NORMAL);
+      label.left += size;
+    }
     if (style & WS_SYSMENU) label.right -= GetSystemMetrics(SM_CXSIZE) + 2;
     HGDIOBJ old_font = SelectObject(dc, Caption_Font());
     SetBkMode(dc, TRANSPARENT);
@@ -167,6 +189,7 @@ LRESULT Default_Nc_Hit_Test(HWND hwnd, POINT screen) {
       RECT box = Close_Box(w->style, w->ex_style, Width(window));
       OffsetRect(&box, window.left, window.top);
       if ((w->style & WS_SYSMENU) && PtInRect(&box, screen)) return HTCLOSE;
+      if (Caption_Icon(w) && screen.x < inner.left + 2 + GetSystemMetrics(SM_CXSMICON)) return HTSYSMENU;
       return HTCAPTION;
     }
   }

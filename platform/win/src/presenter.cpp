@@ -7,12 +7,26 @@
 #include <atomic>
 
 #include "internal.h"
+#include "system/clipboard.h"
 
 namespace win::detail {
 namespace {
 
 std::atomic<Presenter*> g_presenter{nullptr};
 std::mutex g_install_mutex;
+
+// The clipboard lies below the window system: it exchanges its text through the presenter here.
+class Presenter_Clipboard final : public sys::Clipboard_Exchange {
+ public:
+  void Text_Set(const std::string& text) override {
+    if (Presenter* p = g_presenter.load()) p->Clipboard_Text_Set(text);
+  }
+  bool Text_Get(std::string* text) override {
+    Presenter* p = g_presenter.load();
+    return p && p->Clipboard_Text_Get(text);
+  }
+};
+Presenter_Clipboard g_presenter_clipboard;
 
 }  // namespace
 
@@ -49,6 +63,7 @@ bool Install_Presenter(Presenter* presenter) {
   if (presenter && detail::g_presenter.load()) return false;
   detail::g_presenter = presenter;
   detail::Select_Clock(!presenter || presenter->Uses_Real_Clock());
+  sys::Set_Clipboard_Exchange(presenter ? &detail::g_presenter_clipboard : nullptr);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "gdi/wingdi.h"
 #include "present/headless.h"
 #include "testing/recorder.h"
+#include "win/resources.h"
 #include "win/winuser.h"
 
 using test::Recorder;
@@ -311,6 +312,33 @@ TEST_F(MenuPlayTest, AltSpaceOpensTheSystemMenuAndItsCommandsAreSystemCommands) 
   EXPECT_EQ(sys.back().wparam, SC_MAXIMIZE);
   EXPECT_TRUE(IsZoomed(hwnd_));
   EXPECT_TRUE(Recorder::Get().Of(WM_COMMAND).empty());
+}
+
+TEST_F(MenuPlayTest, APressOnTheCaptionIconOpensTheSystemMenu) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &Recorder::Proc;
+  wc.lpszClassName = "MenuPlayWithIcon";
+  wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  RegisterClass(&wc);
+  HWND hwnd = CreateWindowEx(0, wc.lpszClassName, "Iconic", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                             nullptr, nullptr, nullptr, nullptr);
+  screen_.Run_Until_Idle();
+  int inside = GetSystemMetrics(SM_CXFRAME) + 4;
+  POINT icon{50 + inside, 50 + inside};
+  EXPECT_EQ(SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(icon.x, icon.y)), HTSYSMENU);
+  EXPECT_EQ(SendMessage(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(100 + inside, 100 + inside)), HTCAPTION);  // no icon
+  RECT menu_rect{};
+  In_Menu([&] {
+    auto windows = Menu_Windows();
+    ASSERT_EQ(windows.size(), 1u);
+    GetWindowRect(windows[0], &menu_rect);
+    HMENU sys = GetSystemMenu(hwnd, FALSE);
+    screen_.Click(Item(sys, static_cast<UINT>(GetMenuItemCount(sys) - 1)));  // "&Close"
+  });
+  screen_.Click(icon);
+  EXPECT_EQ(menu_rect.top, 50 + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION));  // under the caption
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(screen_.Cancelled_Modal_Loops(), 0);
 }
 
 TEST_F(MenuPlayTest, MenusAreDrawnInTheClassicLook) {

@@ -361,8 +361,8 @@ void Add_To_Vocabulary(Connection& connection, const std::unordered_set<std::str
   }
   for (const std::string& term : terms) {
     Query query(connection, "INSERT OR IGNORE INTO terms(term, key) VALUES (?1, ?2)");
-    query.Bind(1, std::string_view(term));
-    query.Bind(2, std::string_view(base::Ansi_To_Utf8(base::Lower_1252(base::Utf8_To_Ansi(term)))));
+    query.Bind(1, std::string_view(base::Ansi_To_Utf8(term)));
+    query.Bind(2, std::string_view(base::Ansi_To_Utf8(base::Lower_1252(term))));
     query.Step();
   }
   if (!connection.Has_Text_Index()) return;

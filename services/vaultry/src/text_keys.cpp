@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "base/codepage.h"
 #include "base/strings.h"
 
 namespace vaultry {
@@ -73,7 +72,7 @@ void Add_Terms(std::string_view text, std::unordered_set<std::string>& terms) {
   size_t start = 0;
   for (size_t at = 0; at <= text.size(); ++at) {
     if (at < text.size() && base::Is_Alnum_1252(text[at])) continue;
-    if (at > start) terms.insert(base::Ansi_To_Utf8(text.substr(start, at - start)));
+    if (at > start) terms.emplace(text.substr(start, at - start));
     start = at + 1;
   }
 }

@@ -21,8 +21,8 @@ bool Has_Pair_Form(std::string_view needle);
 // Whether the pairs (kPairBytes, or empty for none) hold needle, which has the pair form.
 bool Pairs_Hold(std::string_view pairs, std::string_view needle);
 
-// Adds the words of a Windows-1252 text, as UTF-8 in their own case, to terms: the runs of
-// letters and digits, which are the words of the whole-word text index.
+// Adds the words of a Windows-1252 text, in their own case, to terms: the runs of letters and
+// digits, which are the words of the whole-word text index.
 void Add_Terms(std::string_view text, std::unordered_set<std::string>& terms);
 
 }  // namespace vaultry

@@ -108,7 +108,7 @@ bool Is_Busy(const SqliteError& error);
 // problem found.
 bool Check_Database(Connection& connection, std::string* problem);
 
-// Adds UTF-8 words to the vocabulary (words already there are left alone).
+// Adds Windows-1252 words to the vocabulary (words already there are left alone).
 void Add_To_Vocabulary(Connection& connection, const std::unordered_set<std::string>& terms);
 // Adds the entries whose IDs are above last_id, the new ones of a write transaction, to the
 // text indexes in one statement.
