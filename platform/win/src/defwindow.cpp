@@ -153,6 +153,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     case WM_NCLBUTTONDOWN:
+      if (wparam == static_cast<WPARAM>(HTVSCROLL) || wparam == static_cast<WPARAM>(HTHSCROLL)) {
+        Start_Scroll_Gesture(hwnd, static_cast<int>(wparam), POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+        return 0;
+      }
       // The close box acts when the button is released over it.
       t_close_pressed = wparam == static_cast<WPARAM>(HTCLOSE) ? hwnd : nullptr;
       return 0;
@@ -170,6 +174,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
       return 0;
+    case WM_MOUSEWHEEL: {
+      HWND parent = GetParent(hwnd);
+      if (parent && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) return SendMessage(parent, message, wparam, lparam);
+      return 0;
+    }
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_SETREDRAW:

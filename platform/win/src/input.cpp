@@ -108,13 +108,26 @@ int Button_Key(win::Mouse_Button button) {
 
 // Routes one mouse event at a screen point: capture or hit test, activation on a press,
 // WM_SETCURSOR, then the client or non-client message posted to the target.
+// Whether a screen point is over the client area of hwnd and not over a child of it. State
+// lock held.
+bool Over_Client(HWND hwnd, POINT screen) {
+  Window* under = Deepest_At(screen);
+  if (!under || under->handle != hwnd) return false;
+  RECT client = Client_Rect_Screen(under);
+  return PtInRect(&client, screen);
+}
+
 void Route_Mouse(UINT client_message, POINT screen) {
   HWND target;
   bool captured;
+  HWND left = nullptr;
   {
     Lock lock(St().mutex);
+    HWND tracked = With_Input([](Input& in) { return in.leave_tracked; });
+    if (tracked && !Over_Client(tracked, screen)) left = tracked;
     HWND capture = With_Input([&](Input& in) {
       in.cursor_pos = screen;
+      if (left) in.leave_tracked = nullptr;
       return in.capture;
     });
     captured = capture != nullptr;
@@ -125,6 +138,7 @@ void Route_Mouse(UINT client_message, POINT screen) {
       target = w ? w->handle : nullptr;
     }
   }
+  if (left) PostMessage(left, WM_MOUSELEAVE, 0, 0);
   if (!target) return;
   LRESULT hit = HTCLIENT;
   if (!captured) {
@@ -287,6 +301,7 @@ void Forget_Window_Input(HWND hwnd) {
     if (s.active == hwnd) s.active = nullptr;
     if (s.capture == hwnd) s.capture = nullptr;
     if (s.last_click_window == hwnd) s.last_click_window = nullptr;
+    if (s.leave_tracked == hwnd) s.leave_tracked = nullptr;
   });
   With_Screen([&](Screen& s) {
     if (s.locked == hwnd) s.locked = nullptr;
@@ -354,6 +369,27 @@ HWND SetCapture(HWND hwnd) {
     if (win::Presenter* p = win::Installed_Presenter()) p->Capture_Changed(hwnd);
   }
   return old;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* event) {
+  if (!event || (event->dwFlags & (TME_HOVER | TME_QUERY))) return FALSE;
+  if (!(event->dwFlags & TME_LEAVE)) return TRUE;
+  HWND hwnd = event->hwndTrack;
+  if (event->dwFlags & TME_CANCEL) {
+    With_Input([&](Input& in) {
+      if (in.leave_tracked == hwnd) in.leave_tracked = nullptr;
+    });
+    return TRUE;
+  }
+  bool over;
+  {
+    Lock lock(St().mutex);
+    if (!Find(hwnd)) return FALSE;
+    over = Over_Client(hwnd, Cursor_Pos());
+    With_Input([&](Input& in) { in.leave_tracked = over ? hwnd : nullptr; });
+  }
+  if (!over) PostMessage(hwnd, WM_MOUSELEAVE, 0, 0);
+  return TRUE;
 }
 
 BOOL ReleaseCapture() {
@@ -509,6 +545,17 @@ void Inject_Key(int virtual_key, bool down) {
   if (Window* w = Find(target)) {
     Push_Posted(*w->queue, MSG{target, message, static_cast<WPARAM>(virtual_key), static_cast<LPARAM>(lparam),
                                Clock_Now(), Cursor_Pos()});
+  }
+}
+
+void Inject_Mouse_Wheel(int delta, POINT screen) {
+  With_Input([&](Input& in) { in.cursor_pos = screen; });
+  HWND target = Key_Target();
+  if (!target) return;
+  WPARAM wparam = MAKEWPARAM(static_cast<WORD>(Key_Flags()), static_cast<WORD>(static_cast<int16_t>(delta)));
+  Lock lock(St().mutex);
+  if (Window* w = Find(target)) {
+    Push_Posted(*w->queue, MSG{target, WM_MOUSEWHEEL, wparam, Point_Param(screen), Clock_Now(), screen});
   }
 }
 

@@ -100,6 +100,14 @@ struct Queue {
   int send_depth = 0;
 };
 
+// The range, page and position of a standard scroll bar.
+struct ScrollBar {
+  int min = 0;
+  int max = 100;
+  UINT page = 0;
+  int pos = 0;
+};
+
 struct Window {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -130,6 +138,7 @@ struct Window {
   std::unique_ptr<gdi::Surface> surface;  // top-level windows only
   RECT damage{};                          // drawn since the presenter last heard (window coordinates)
   std::map<std::string, HANDLE> props;
+  ScrollBar scroll_bars[2];  // SB_HORZ, SB_VERT
 };
 
 // A device context the window system made: over a top-level window's surface (top), or over
@@ -166,6 +175,7 @@ struct Input {
   HWND last_click_window = nullptr;
   DWORD last_click_time = 0;
   POINT last_click_point{};
+  HWND leave_tracked = nullptr;  // told WM_MOUSELEAVE when the mouse leaves its client area
 };
 
 // The screen: its size, the desktop's surface, what LockWindowUpdate holds, device contexts.
@@ -272,6 +282,19 @@ bool Send_Foreign(ForeignWindows* foreign, HWND hwnd, UINT message, WPARAM wpara
 // Sends or posts to a window of this process from any thread, whatever the parameters.
 bool Deliver_Local(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms, LRESULT* result);
 bool Post_Local(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Scroll bars (scroll.cpp). Draws the window's standard scroll bars on its window DC; starts a
+// gesture for a press at a screen point of one; and gives the calling thread's gesture the
+// messages it takes before the window procedure (true: taken).
+void Draw_Scroll_Bars(HWND hwnd, HDC window_dc);
+void Start_Scroll_Gesture(HWND hwnd, int hit, POINT screen);
+bool Scroll_Gesture_Message(const MSG& msg);
+
+// The caret (caret.cpp): the blink timer's messages, painting over the caret, and its window's end.
+bool Caret_Message(const MSG& msg);
+void Caret_Before_Paint(HWND hwnd);
+void Caret_After_Paint(HWND hwnd);
+void Caret_Window_Destroyed(HWND hwnd);
 
 // Painting.
 // Adds to w's update rectangle (client coordinates, nullptr for all of it). With `children`, the

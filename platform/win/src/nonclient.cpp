@@ -89,7 +89,7 @@ LRESULT Default_Nc_Paint(HWND hwnd) {
   DWORD style, ex;
   bool active, menu;
   std::string text;
-  RECT r, client;
+  RECT r;
   HICON icon;
   {
     Lock lock(St().mutex);
@@ -103,8 +103,6 @@ LRESULT Default_Nc_Paint(HWND hwnd) {
     menu = !w->parent && w->menu;
     text = w->text;
     r = RECT{0, 0, Width(w->rect), Height(w->rect)};
-    client = RECT{w->client.left - w->rect.left, w->client.top - w->rect.top, w->client.right - w->rect.left,
-                  w->client.bottom - w->rect.top};
   }
   HDC dc = GetWindowDC(hwnd);
   if (!dc) return 0;
@@ -151,15 +149,7 @@ LRESULT Default_Nc_Paint(HWND hwnd) {
   }
   if (ex & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   if (ex & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-  // Scroll bars are drawn by their own code; until then their places show the face colour.
-  if (style & WS_VSCROLL) {
-    RECT bar{client.right, r.top, r.right, r.bottom};
-    FillRect(dc, &bar, face);
-  }
-  if (style & WS_HSCROLL) {
-    RECT bar{r.left, client.bottom, r.right, r.bottom};
-    FillRect(dc, &bar, face);
-  }
+  if (style & (WS_VSCROLL | WS_HSCROLL)) Draw_Scroll_Bars(hwnd, dc);
   ReleaseDC(hwnd, dc);
   return 0;
 }

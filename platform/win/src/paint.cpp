@@ -318,6 +318,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   if (!paint) return nullptr;
+  Caret_Before_Paint(hwnd);
   bool frame;
   {
     Lock lock(St().mutex);
@@ -350,6 +351,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   if (paint && paint->hdc) ReleaseDC(hwnd, paint->hdc);
+  Caret_After_Paint(hwnd);
   return TRUE;
 }
 

@@ -49,6 +49,23 @@ LPARAM Client_Origin_Param(Window* w) {
 using namespace win::detail;
 using win::Presenter;
 
+namespace {
+
+// Where a top-level window goes when maximised: the screen, or what its WM_GETMINMAXINFO says.
+RECT Maximized_Rect(HWND hwnd) {
+  RECT screen;
+  Screen_Rect(&screen);
+  MINMAXINFO info{};
+  info.ptMaxSize = POINT{Width(screen), Height(screen)};
+  info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+  SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  return RECT{info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxPosition.x + info.ptMaxSize.x,
+              info.ptMaxPosition.y + info.ptMaxSize.y};
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Geometry
 
@@ -221,6 +238,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
     new_state = 0;
   }
   if (show != was_visible) SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+  RECT maximized{};
+  if (new_state == WS_MAXIMIZE && state != WS_MAXIMIZE && !child) maximized = Maximized_Rect(hwnd);
   if (new_state != state) {
     RECT target;
     {
@@ -234,7 +253,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
           Window* p = Find(w->parent);
           target = RECT{0, 0, Width(p->client), Height(p->client)};
         } else {
-          Screen_Rect(&target);
+          target = maximized;
         }
       } else if (new_state == WS_MINIMIZE) {
         target = RECT{w->normal_rect.left, w->normal_rect.top, w->normal_rect.left, w->normal_rect.top};

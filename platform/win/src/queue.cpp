@@ -497,6 +497,8 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD timeout_
 LRESULT DispatchMessage(const MSG* msg) {
   if (!msg) return 0;
   if (Menu_Takes_Message(*msg)) return 0;  // a menu being tracked has the thread's input
+  // A scroll bar being pressed takes its window's mouse and repeat messages first.
+  if (Scroll_Gesture_Message(*msg) || Caret_Message(*msg)) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
     auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
     proc(msg->hwnd, WM_TIMER, msg->wParam, win::Clock_Now());

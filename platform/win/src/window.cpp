@@ -187,6 +187,7 @@ void Destroy_Tree(HWND hwnd) {
     Destroy_Tree(child);
   }
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+  Caret_Window_Destroyed(hwnd);
   Tell_If_Top_Level(hwnd, [hwnd](Presenter& p) { p.Window_Destroyed(hwnd); });
   Lock lock(St().mutex);
   Window* w = Find(hwnd);

@@ -53,6 +53,8 @@ enum class Mouse_Button { kLeft, kRight, kMiddle };
 void Inject_Mouse_Move(POINT screen);
 void Inject_Mouse_Button(Mouse_Button button, bool down, POINT screen);
 void Inject_Key(int virtual_key, bool down);
+// A turn of the wheel by `delta` (WHEEL_DELTA a notch, positive away from the user).
+void Inject_Mouse_Wheel(int delta, POINT screen);
 // A character with no key behind it (WM_CHAR to the focus window).
 void Inject_Char(char ch);
 

@@ -886,3 +886,7 @@ inline int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 #include "win/menu.h"  // menus, menu bars and accelerators
+// Scroll bars, the caret and mouse tracking have headers of their own.
+#include "win/caret.h"
+#include "win/mouse.h"
+#include "win/scroll.h"
