@@ -380,44 +380,6 @@ constexpr LRESULT DLGC_STATIC = 0x0100;
 constexpr LRESULT DLGC_BUTTON = 0x2000;
 
 // ---------------------------------------------------------------------------------------------
-// Scrolling: the requests of WM_HSCROLL and WM_VSCROLL (low word of wParam), the bars, and the
-// scroll information of scroll bars (window bars and scroll bar controls alike).
-constexpr WORD SB_LINEUP = 0;
-constexpr WORD SB_LINELEFT = 0;
-constexpr WORD SB_LINEDOWN = 1;
-constexpr WORD SB_LINERIGHT = 1;
-constexpr WORD SB_PAGEUP = 2;
-constexpr WORD SB_PAGELEFT = 2;
-constexpr WORD SB_PAGEDOWN = 3;
-constexpr WORD SB_PAGERIGHT = 3;
-constexpr WORD SB_THUMBPOSITION = 4;
-constexpr WORD SB_THUMBTRACK = 5;
-constexpr WORD SB_TOP = 6;
-constexpr WORD SB_LEFT = 6;
-constexpr WORD SB_BOTTOM = 7;
-constexpr WORD SB_RIGHT = 7;
-constexpr WORD SB_ENDSCROLL = 8;
-constexpr int SB_HORZ = 0;
-constexpr int SB_VERT = 1;
-constexpr int SB_CTL = 2;
-constexpr int SB_BOTH = 3;
-constexpr UINT SIF_RANGE = 0x0001;
-constexpr UINT SIF_PAGE = 0x0002;
-constexpr UINT SIF_POS = 0x0004;
-constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
-constexpr UINT SIF_TRACKPOS = 0x0010;
-constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
-struct SCROLLINFO {
-  UINT cbSize;
-  UINT fMask;
-  int nMin;
-  int nMax;
-  UINT nPage;
-  int nPos;
-  int nTrackPos;
-};
-
-// ---------------------------------------------------------------------------------------------
 // Painting
 constexpr UINT RDW_INVALIDATE = 0x0001;
 constexpr UINT RDW_INTERNALPAINT = 0x0002;
