@@ -255,6 +255,28 @@ void Paint_Frame(HWND hwnd) {
   EndPaint(hwnd, &ps);
 }
 
+// The menu bar's commands: the same actions as the keys.
+void Run_Command(HWND frame, UINT id) {
+  switch (id) {
+    case ID_GALLERY_NAME:
+      Ask_Name(frame);
+      break;
+    case ID_GALLERY_QUESTION:
+      Ask_Question(frame);
+      break;
+    case ID_GALLERY_NEW_WINDOW:
+      Open_Window_Thread();
+      break;
+    case ID_GALLERY_EXIT:
+      PostMessage(frame, WM_CLOSE, 0, 0);
+      break;
+    case ID_GALLERY_ABOUT:
+      MessageBox(frame, "The window system's gallery: windows, menus, dialogs and input.", "About the gallery",
+                 MB_OK | MB_ICONINFORMATION);
+      break;
+  }
+}
+
 LRESULT CALLBACK Frame_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
@@ -284,6 +306,9 @@ LRESULT CALLBACK Frame_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       if (GetKeyState(VK_CONTROL) < 0 && wparam == 'N') Open_Window_Thread();
       if (wparam == VK_F2) Ask_Name(hwnd);
       if (wparam == VK_F3) Ask_Question(hwnd);
+      return 0;
+    case WM_COMMAND:
+      Run_Command(hwnd, LOWORD(wparam));
       return 0;
     case WM_RBUTTONUP: {
       POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
@@ -360,7 +385,8 @@ Gallery Create_Gallery(POINT position, const char* title) {
   Register(kPopupClass, &Popup_Proc, reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1), CS_SAVEBITS);
   Gallery g;
   g.frame = CreateWindowEx(0, kFrameClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, position.x, position.y, 340,
-                           220, nullptr, nullptr, nullptr, nullptr);
+                           240, nullptr, LoadMenu(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDR_GALLERY)),
+                           nullptr, nullptr);
   for (int i = 0; i < 3; ++i) {
     g.tiles[i] = CreateWindowEx(0, kTileClass, "", WS_CHILD | WS_VISIBLE, 10 + i * 100, 10, 90, 90, g.frame,
                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(i)), nullptr, nullptr);

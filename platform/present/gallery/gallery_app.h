@@ -1,6 +1,7 @@
 #pragma once
 // The gallery: one window showing what the window system draws and how it takes input, run by
 // the gallery program on the X display or headless (--snapshot), and by its tests.
+//   - a menu bar: File (the name dialog, the question, a new window, exit) and Help;
 //   - three tiles that change colour when clicked;
 //   - a line showing the characters typed (Backspace takes the last one back); Ctrl+C copies
 //     them to the clipboard, Ctrl+V adds the clipboard's text;

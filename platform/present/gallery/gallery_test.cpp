@@ -94,4 +94,27 @@ TEST_F(GalleryTest, PopupOpensAtTheRightClickAndClosesOnEscOrAClickElsewhere) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(GalleryTest, TheFileMenuAsksTheQuestionAndExitCloses) {
+  HMENU bar = GetMenu(g_.frame);
+  ASSERT_NE(bar, nullptr);
+  HMENU file = GetSubMenu(bar, 0);
+  auto item = [&](HMENU menu, UINT position) {
+    RECT r{};
+    EXPECT_TRUE(GetMenuItemRect(g_.frame, menu, position, &r));
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  // The menu's own loop waits for the click on "&Question..."; the box that command opens is
+  // answered next.
+  screen_.Answer_Modal([&](HWND) { screen_.Click(item(file, 1)); });
+  screen_.Answer_Message_Box(IDYES);
+  screen_.Click(item(bar, 0));
+  ASSERT_EQ(screen_.Message_Boxes().size(), 1u);
+  EXPECT_EQ(screen_.Message_Boxes()[0].caption, "Gallery question");
+  EXPECT_EQ(gallery::Typed_Text(g_.frame), "yes");
+
+  screen_.Answer_Modal([&](HWND) { screen_.Click(item(file, 5)); });  // "E&xit"
+  screen_.Click(item(bar, 0));
+  EXPECT_FALSE(IsWindow(g_.frame));
+}
+
 }  // namespace

@@ -18,8 +18,8 @@
 namespace {
 
 // The gallery's frame: 40,40 on the screen, its client area 4 pixels in from the sides and 23
-// from the top (frame and caption).
-constexpr int kClientLeft = 4, kClientTop = 23;
+// from the top (frame, caption and menu bar).
+constexpr int kClientLeft = 4, kClientTop = 42;
 
 class GalleryOnX : public ::testing::Test {
  protected:
@@ -151,6 +151,22 @@ TEST_F(GalleryOnX, TheNameDialogAndTheMessageBoxAreWindowsThatTakeKeys) {
   EXPECT_TRUE(xtest::Eventually([&] { return client_->Clipboard_Text() == "Annyes"; }));
 }
 
+TEST_F(GalleryOnX, AClickOnTheMenuBarOpensTheFileMenuAndItsItemOpensTheDialog) {
+  // "&File" is the bar's first item, just under the caption; "&Name..." the first item of the
+  // menu that drops below it.
+  POINT file{origin_.x + kClientLeft + 14, origin_.y + kClientTop - 10};
+  client_->Click(file.x, file.y);
+  client_->Click(file.x + 16, origin_.y + kClientTop + 12);
+  ::Window dialog = 0;
+  ASSERT_TRUE(xtest::Eventually([&] { return (dialog = client_->Find_Window("Your name")) != 0; }));
+  client_->Type("Bo");
+  client_->Tap(XK_Return);
+  EXPECT_TRUE(xtest::Eventually([&] { return !client_->Is_Alive(dialog); }));
+  client_->Move(At(200, 140).x, At(200, 140).y);
+  client_->Tap_With(XK_Control_L, XK_c);
+  EXPECT_TRUE(xtest::Eventually([&] { return client_->Clipboard_Text() == "Bo"; }));
+}
+
 TEST_F(GalleryOnX, TextCopiedElsewherePastesInWindows1252AndCopiesBackAsUtf8) {
   POINT middle = At(200, 140);
   client_->Move(middle.x, middle.y);
@@ -235,7 +251,7 @@ TEST_F(GalleryUnderAWindowManager, CaptionAndFrameDragsAreHandedToTheWindowManag
     POINT window_point;
     long direction;  // _NET_WM_MOVERESIZE's: 8 moves, 4 sizes by the bottom-right corner
   };
-  for (const Case& c : {Case{{120, 12}, 8}, Case{{338, 218}, 4}, Case{{1, 100}, 7}}) {
+  for (const Case& c : {Case{{120, 12}, 8}, Case{{338, 238}, 4}, Case{{1, 100}, 7}}) {
     POINT at{origin_.x + c.window_point.x, origin_.y + c.window_point.y};
     size_t before = window_manager_->Requests().size();
     client_->Move(at.x, at.y);

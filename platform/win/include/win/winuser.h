@@ -379,7 +379,6 @@ constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 constexpr LRESULT DLGC_STATIC = 0x0100;
 constexpr LRESULT DLGC_BUTTON = 0x2000;
 
-
 // ---------------------------------------------------------------------------------------------
 // Painting
 constexpr UINT RDW_INVALIDATE = 0x0001;
