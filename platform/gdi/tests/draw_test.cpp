@@ -247,6 +247,44 @@ TEST(Edges, RaisedSunkenEtchedBumpPixels) {
   EXPECT_EQ(canvas.Ink_Box(RGB(1, 2, 3)), (RECT{10, 10, 20, 20}));
 }
 
+TEST(Frames, FrameControlsDrawTheClassicParts) {
+  const COLORREF bg = RGB(1, 2, 3);
+  // Check boxes and radio buttons are centred, whatever the rectangle's size.
+  Canvas canvas(60, 60, bg);
+  RECT box{0, 0, 21, 21};
+  EXPECT_TRUE(DrawFrameControl(canvas.dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED));
+  EXPECT_EQ(canvas.Ink_Box(bg), (RECT{4, 4, 17, 17}));
+  EXPECT_EQ(canvas.At(4 + 3, 4 + 6), GetSysColor(COLOR_WINDOWTEXT));  // the mark
+  EXPECT_EQ(canvas.At(4 + 3, 4 + 3), GetSysColor(COLOR_WINDOW));
+
+  Canvas radio(60, 60, bg);
+  RECT round{0, 0, 12, 12};
+  DrawFrameControl(radio.dc, &round, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED | DFCS_INACTIVE);
+  EXPECT_EQ(radio.Ink_Box(bg), (RECT{0, 0, 12, 12}));
+  EXPECT_EQ(radio.At(0, 0), bg);  // round corners
+  EXPECT_EQ(radio.At(5, 5), GetSysColor(COLOR_BTNSHADOW));  // the dot, grayed
+  EXPECT_EQ(radio.At(3, 3), GetSysColor(COLOR_BTNFACE));    // the inside of a disabled button
+
+  // A scroll arrow: a raised face with the triangle's tip toward its direction; pushed, the
+  // face is flat and the glyph moves one pixel.
+  for (bool pushed : {false, true}) {
+    Canvas arrow(16, 16, bg);
+    RECT r{0, 0, 16, 16};
+    DrawFrameControl(arrow.dc, &r, DFC_SCROLL, DFCS_SCROLLUP | (pushed ? DFCS_PUSHED : 0));
+    const RECT ink = arrow.Ink_Box(GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(ink, (RECT{0, 0, 16, 16}));
+    const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+    const int shift = pushed ? 1 : 0;
+    EXPECT_EQ(arrow.At(8 + shift, 6 + shift), text);      // the tip
+    EXPECT_NE(arrow.At(7 + shift, 6 + shift), text);
+    EXPECT_EQ(arrow.At(8 + shift - 3, 9 + shift), text);  // the base, 7 wide
+    EXPECT_EQ(arrow.At(0, 0), pushed ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_BTNHIGHLIGHT));
+  }
+  RECT r{0, 0, 10, 10};
+  EXPECT_FALSE(DrawFrameControl(canvas.dc, &r, 99, 0));
+  EXPECT_FALSE(DrawFrameControl(canvas.dc, nullptr, DFC_BUTTON, 0));
+}
+
 TEST(Frames, FocusAndDragFramesUndoThemselves) {
   Canvas canvas;
   HBRUSH red = CreateSolidBrush(kRed);

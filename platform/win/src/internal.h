@@ -249,7 +249,8 @@ void Signal(Queue& q);  // q.mutex held: wakes the owner thread to look again
 void Wake(Queue& q);
 void Wake_All_Queues();
 bool Push_Posted(Queue& q, const MSG& msg);
-LRESULT Call_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// `posted`: the message was retrieved from the queue (In_Posted_Message tells the procedure).
+LRESULT Call_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool posted = false);
 // Removes a window and its descendants without a message (their thread has ended). State lock held.
 void Remove_Silently(HWND hwnd);
 void Remove_Timers(Window* w);

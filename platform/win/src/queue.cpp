@@ -509,7 +509,7 @@ LRESULT DispatchMessage(const MSG* msg) {
     Send_Paint(msg->hwnd);
     return 0;
   }
-  return Call_Proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  return Call_Proc(msg->hwnd, msg->message, msg->wParam, msg->lParam, true);
 }
 
 BOOL InSendMessage() {

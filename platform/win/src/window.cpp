@@ -221,7 +221,9 @@ void Remove_Silently(HWND hwnd) {
   St().windows.erase(From_Hwnd(hwnd));
 }
 
-LRESULT Call_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+thread_local bool t_in_posted = false;
+
+LRESULT Call_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool posted) {
   WNDPROC proc;
   {
     Lock lock(St().mutex);
@@ -229,13 +231,20 @@ LRESULT Call_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (!w) return 0;
     proc = w->proc;
   }
-  return proc ? proc(hwnd, message, wparam, lparam) : DefWindowProc(hwnd, message, wparam, lparam);
+  const bool outer = t_in_posted;
+  t_in_posted = posted;
+  const LRESULT result = proc ? proc(hwnd, message, wparam, lparam) : DefWindowProc(hwnd, message, wparam, lparam);
+  t_in_posted = outer;
+  return result;
 }
-
 
 }  // namespace win::detail
 
 using namespace win::detail;
+
+bool win::In_Posted_Message() {
+  return t_in_posted;
+}
 using win::Presenter;
 
 // ---------------------------------------------------------------------------------------------

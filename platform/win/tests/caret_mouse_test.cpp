@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gdi/wingdi.h"
-#include "recorder.h"
+#include "testing/recorder.h"
 #include "win/caret.h"
 #include "win/mouse.h"
 

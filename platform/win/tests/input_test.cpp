@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "recorder.h"
+#include "testing/recorder.h"
 
 using test::Recorder;
 

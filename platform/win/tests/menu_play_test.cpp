@@ -9,7 +9,7 @@
 
 #include "gdi/wingdi.h"
 #include "present/headless.h"
-#include "recorder.h"
+#include "testing/recorder.h"
 #include "win/resources.h"
 #include "win/winuser.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "recorder.h"
+#include "testing/recorder.h"
 #include "win/winuser.h"
 
 using test::Recorder;

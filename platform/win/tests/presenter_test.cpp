@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "gdi/wingdi.h"
-#include "recorder.h"
+#include "testing/recorder.h"
 
 using test::Notice;
 

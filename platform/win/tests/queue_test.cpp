@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "recorder.h"
+#include "testing/recorder.h"
 #include "win/foreign.h"
 
 using test::Recorder;

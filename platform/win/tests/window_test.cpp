@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "recorder.h"
+#include "testing/recorder.h"
 #include "win/foreign.h"
 
 using test::Recorder;

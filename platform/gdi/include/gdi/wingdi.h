@@ -257,6 +257,41 @@ constexpr UINT BF_MONO = 0x8000;
 // Top and left lines stop one pixel short of the far corners, which belong to the bottom and
 // right lines. BF_ADJUST shrinks the rectangle by the lines drawn.
 BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
+// Frame controls: the classic look of buttons, check boxes, radio buttons, scroll arrows, caption
+// and menu glyphs, drawn inside the rectangle in the system colours.
+constexpr UINT DFC_CAPTION = 1;
+constexpr UINT DFC_MENU = 2;
+constexpr UINT DFC_SCROLL = 3;
+constexpr UINT DFC_BUTTON = 4;
+constexpr UINT DFCS_CAPTIONCLOSE = 0x0000;
+constexpr UINT DFCS_CAPTIONMIN = 0x0001;
+constexpr UINT DFCS_CAPTIONMAX = 0x0002;
+constexpr UINT DFCS_CAPTIONRESTORE = 0x0003;
+constexpr UINT DFCS_CAPTIONHELP = 0x0004;
+constexpr UINT DFCS_MENUARROW = 0x0000;
+constexpr UINT DFCS_MENUCHECK = 0x0001;
+constexpr UINT DFCS_MENUBULLET = 0x0002;
+constexpr UINT DFCS_SCROLLUP = 0x0000;
+constexpr UINT DFCS_SCROLLDOWN = 0x0001;
+constexpr UINT DFCS_SCROLLLEFT = 0x0002;
+constexpr UINT DFCS_SCROLLRIGHT = 0x0003;
+constexpr UINT DFCS_SCROLLCOMBOBOX = 0x0005;
+constexpr UINT DFCS_SCROLLSIZEGRIP = 0x0008;
+constexpr UINT DFCS_BUTTONCHECK = 0x0000;
+constexpr UINT DFCS_BUTTONRADIO = 0x0004;
+constexpr UINT DFCS_BUTTON3STATE = 0x0008;
+constexpr UINT DFCS_BUTTONPUSH = 0x0010;
+constexpr UINT DFCS_INACTIVE = 0x0100;
+constexpr UINT DFCS_PUSHED = 0x0200;
+constexpr UINT DFCS_CHECKED = 0x0400;
+constexpr UINT DFCS_TRANSPARENT = 0x0800;
+constexpr UINT DFCS_HOT = 0x1000;
+constexpr UINT DFCS_ADJUSTRECT = 0x2000;
+constexpr UINT DFCS_FLAT = 0x4000;
+constexpr UINT DFCS_MONO = 0x8000;
+// Check boxes and radio buttons are drawn 13 x 13 and 12 x 12, centred in the rectangle; menu
+// glyphs in the text colour with nothing behind them. FALSE for an unknown kind.
+BOOL DrawFrameControl(HDC dc, RECT* rect, UINT kind, UINT state);
 // A dotted frame drawn by inverting; drawing it twice removes it.
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
 // Erases the frame last drawn (last_rect, last_size; null when none) and draws a new one of

@@ -66,6 +66,9 @@ bool Key_For_Char(char ch, int* virtual_key, bool* shift);
 // Runs the calling thread's messages (sent, posted, input, paint, timers due) until none is left.
 // Returns the number of messages dispatched.
 int Run_Until_Idle();
+// True while the innermost window procedure call runs a message retrieved from the queue
+// (posted or input) rather than one sent; tests check message sequences with it.
+bool In_Posted_Message();
 
 // Modal loops: Run_Modal_Loop dispatches the calling thread's messages until End_Modal_Loop is
 // called for the same window (from any window procedure run by the loop) and returns the result

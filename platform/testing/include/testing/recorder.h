@@ -1,13 +1,18 @@
 #pragma once
-// A window class whose procedure records every message and lets a test answer some of them.
+// Message recording for window and control tests. Windows of the recording class log every
+// message they receive and let a test answer some of them; Recorder::Watch subclasses any
+// other window (a control) so that its messages are logged too, before its own procedure runs.
+// Each entry says whether the message was posted (retrieved from the queue) or sent.
+// Tests run on one thread; the log is guarded anyway, as windows of other threads may record.
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "test_presenter.h"
+#include "testing/test_presenter.h"
 #include "win/headless.h"
 #include "win/winuser.h"
 
@@ -18,6 +23,7 @@ struct Entry {
   UINT message;
   WPARAM wparam;
   LPARAM lparam;
+  bool posted = false;
 };
 
 using Handler = std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)>;
@@ -32,6 +38,11 @@ class Recorder {
     std::lock_guard<std::mutex> lock(mutex_);
     log_.clear();
     handler_ = nullptr;
+  }
+  // Forgets the log only, keeping the handler.
+  void Clear_Log() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.clear();
   }
   void Set_Handler(Handler handler) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -58,24 +69,49 @@ class Recorder {
     }
     return out;
   }
+  // The recording class's procedure: logs, asks the handler, else the default procedure.
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    Handler handler;
-    {
-      auto& r = Get();
-      std::lock_guard<std::mutex> lock(r.mutex_);
-      r.log_.push_back(Entry{hwnd, message, wparam, lparam});
-      handler = r.handler_;
-    }
-    if (handler) {
-      if (auto result = handler(hwnd, message, wparam, lparam)) return *result;
-    }
+    if (auto result = Get().Record(hwnd, message, wparam, lparam)) return *result;
     return DefWindowProc(hwnd, message, wparam, lparam);
+  }
+  // Logs the messages of an existing window (a control) ahead of its own procedure; the
+  // handler may answer them instead. Lasts for the window's life.
+  void Watch(HWND hwnd) {
+    WNDPROC own = reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, GWLP_WNDPROC));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      watched_[hwnd] = own;
+    }
+    SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Watch_Proc));
   }
 
  private:
+  std::optional<LRESULT> Record(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    Handler handler;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      log_.push_back(Entry{hwnd, message, wparam, lparam, win::In_Posted_Message()});
+      handler = handler_;
+    }
+    if (handler) return handler(hwnd, message, wparam, lparam);
+    return std::nullopt;
+  }
+  static LRESULT CALLBACK Watch_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto& r = Get();
+    WNDPROC own;
+    {
+      std::lock_guard<std::mutex> lock(r.mutex_);
+      own = r.watched_[hwnd];
+      if (message == WM_NCDESTROY) r.watched_.erase(hwnd);
+    }
+    if (auto result = r.Record(hwnd, message, wparam, lparam)) return *result;
+    return CallWindowProc(own, hwnd, message, wparam, lparam);
+  }
+
   std::mutex mutex_;
   std::vector<Entry> log_;
   Handler handler_;
+  std::map<HWND, WNDPROC> watched_;
 };
 
 // Registers the recording class once under `name` with the given class style and brush.
