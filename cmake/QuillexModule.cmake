@@ -23,7 +23,8 @@ function(quillex_tests name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QUILLEX_TESTDATA="${PROJECT_SOURCE_DIR}/testdata")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # A test that hangs fails after five minutes instead of holding the run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # quillex_version_record(TARGET MAJOR.MINOR.BUILD.REVISION)

@@ -310,6 +310,12 @@ LRESULT CALLBACK Frame_Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     case WM_COMMAND:
       Run_Command(hwnd, LOWORD(wparam));
       return 0;
+    case WM_MOUSEWHEEL: {
+      int notches = static_cast<short>(HIWORD(wparam)) / WHEEL_DELTA;
+      State_Of(hwnd)->typed += std::string(static_cast<size_t>(notches < 0 ? -notches : notches), notches < 0 ? '-' : '+');
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
     case WM_RBUTTONUP: {
       POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
       ClientToScreen(hwnd, &at);

@@ -5,6 +5,7 @@
 //   - three tiles that change colour when clicked;
 //   - a line showing the characters typed (Backspace takes the last one back); Ctrl+C copies
 //     them to the clipboard, Ctrl+V adds the clipboard's text;
+//   - each notch of the wheel types '+' (away from the user) or '-';
 //   - a right click opens a popup window at the pointer; a click anywhere or Esc closes it;
 //   - F2 asks for a name in a dialog made from the gallery's resource template (Enter adds it to
 //     the typed text, Esc leaves it), F3 asks a yes-or-no question in a message box (the answer

@@ -167,6 +167,16 @@ TEST_F(GalleryOnX, AClickOnTheMenuBarOpensTheFileMenuAndItsItemOpensTheDialog) {
   EXPECT_TRUE(xtest::Eventually([&] { return client_->Clipboard_Text() == "Bo"; }));
 }
 
+TEST_F(GalleryOnX, WheelNotchesReachTheWindow) {
+  POINT middle = At(200, 140);
+  client_->Move(middle.x, middle.y);
+  client_->Click(middle.x, middle.y, 4);  // away from the user
+  client_->Click(middle.x, middle.y, 4);
+  client_->Click(middle.x, middle.y, 5);
+  client_->Tap_With(XK_Control_L, XK_c);
+  EXPECT_TRUE(xtest::Eventually([&] { return client_->Clipboard_Text() == "++-"; }));
+}
+
 TEST_F(GalleryOnX, TextCopiedElsewherePastesInWindows1252AndCopiesBackAsUtf8) {
   POINT middle = At(200, 140);
   client_->Move(middle.x, middle.y);
@@ -275,8 +285,9 @@ TEST_F(GalleryUnderAWindowManager, AMoveByTheWindowManagerMovesTheWindowInTheWin
   POINT at = At(200, 140);
   ASSERT_TRUE(xtest::Eventually([&] {
     client_->Click(at.x, at.y, 3);
-    if (client_->Popups().empty()) return false;
-    POINT popup = client_->Origin(client_->Popups()[0]);
+    auto popups = client_->Popups();  // read once: the popup may close between two reads
+    if (popups.empty()) return false;
+    POINT popup = client_->Origin(popups[0]);
     client_->Tap(XK_Escape);
     return popup.x == at.x && popup.y == at.y;
   }));

@@ -340,6 +340,9 @@ Program::Program(const std::string& path, const std::vector<std::string>& args, 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, error_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // Standard output too: a program left behind by a test that died must not hold the test
+  // runner's pipe open.
+  posix_spawn_file_actions_adddup2(&actions, 2, 1);
   if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
 }

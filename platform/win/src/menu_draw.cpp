@@ -172,7 +172,9 @@ void Draw_Popup(HDC dc, const std::vector<MenuItem>& items, const PopupLayout& l
     if (hot) Fill(dc, r, GetSysColor(COLOR_HIGHLIGHT));
     COLORREF ink = hot ? GetSysColor(grayed ? COLOR_GRAYTEXT : COLOR_HIGHLIGHTTEXT)
                        : GetSysColor(grayed ? COLOR_3DSHADOW : COLOR_MENUTEXT);
-    auto [label, shortcut] = Split_Shortcut(it.text);
+    const auto parts = Split_Shortcut(it.text);
+    const std::string& label = parts.first;
+    const std::string& shortcut = parts.second;
     RECT text{r.left + Check_Column(), r.top, r.right - kArrowColumn, r.bottom};
     // Grayed text is embossed: a highlight copy one pixel down and right, under the shadow.
     auto draw = [&](COLORREF colour, int offset) {

@@ -326,17 +326,6 @@ win::Mouse_Button Button_Of(int x_button) {
   return x_button == 1 ? win::Mouse_Button::kLeft : x_button == 2 ? win::Mouse_Button::kMiddle : win::Mouse_Button::kRight;
 }
 
-// WM_MOUSEWHEEL goes to the focus window, as the platform sends it.
-void Wheel(int notches, POINT screen) {
-  HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
-  if (!target) return;
-  WORD keys = 0;
-  if (GetAsyncKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
-  if (GetAsyncKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
-  PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(notches * 120)),
-              MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
-}
-
 // The window that takes activation for `hwnd`: itself, or, while it is disabled by a modal
 // window it owns, that window.
 HWND Activation_Target(HWND hwnd) {
@@ -433,7 +422,7 @@ void Apply(X11::Impl& impl, const Input& in) {
       }
       return;
     case Input::kWheel:
-      Wheel(in.button, Screen_Point(in.hwnd, in.window_point));
+      win::Inject_Mouse_Wheel(in.button * WHEEL_DELTA, Screen_Point(in.hwnd, in.window_point));
       return;
     case Input::kKey:
       win::Inject_Key(in.virtual_key, in.down);
