@@ -10,20 +10,10 @@
 
 #include "sitekeep/dir_file_manager.h"
 
+#include "run_cli.h"
+
 namespace quillex {
 namespace {
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result Run_Args(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = Run(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 class CliTest : public ::testing::Test {
  protected:

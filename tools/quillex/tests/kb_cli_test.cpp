@@ -10,14 +10,10 @@
 #include "quillex/cli.h"
 #include "usage_error.h"
 
+#include "run_cli.h"
+
 namespace quillex {
 namespace {
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 class KbCli : public ::testing::Test {
  protected:
